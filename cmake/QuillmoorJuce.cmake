@@ -1,0 +1,70 @@
+# Finds JUCE and builds its modules once, into the static library quillmoor_juce that the program
+# and every test link. By default JUCE is Debian's packaged 7.0.5 (juce-modules-source, juce-tools);
+# QUILLMOOR_JUCE_DIR points the build at a JUCE 8 source tree instead.
+
+set (QUILLMOOR_JUCE_DIR "" CACHE PATH "A JUCE 8 source tree to build against instead of the system's JUCE 7.0.5")
+
+if (QUILLMOOR_JUCE_DIR)
+    if (NOT EXISTS "${QUILLMOOR_JUCE_DIR}/CMakeLists.txt")
+        message (FATAL_ERROR "QUILLMOOR_JUCE_DIR (${QUILLMOOR_JUCE_DIR}) holds no CMakeLists.txt")
+    endif()
+
+    # add_subdirectory does not hand JUCE_VERSION back to us: read it from the tree itself.
+    file (STRINGS "${QUILLMOOR_JUCE_DIR}/CMakeLists.txt" juceProjectLine REGEX "project\\(JUCE VERSION [0-9.]+")
+    string (REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" QUILLMOOR_JUCE_VERSION "${juceProjectLine}")
+
+    if (NOT QUILLMOOR_JUCE_VERSION OR QUILLMOOR_JUCE_VERSION VERSION_LESS 8)
+        message (FATAL_ERROR "QUILLMOOR_JUCE_DIR must be a JUCE 8 source tree (found version '${QUILLMOOR_JUCE_VERSION}')")
+    endif()
+
+    add_subdirectory ("${QUILLMOOR_JUCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)
+else()
+    find_package (JUCE 7.0.5 CONFIG REQUIRED)
+    set (QUILLMOOR_JUCE_VERSION "${JUCE_VERSION}")
+endif()
+
+message (STATUS "Quillmoor Installer builds against JUCE ${QUILLMOOR_JUCE_VERSION}")
+
+add_library (quillmoor_juce STATIC)
+
+target_link_libraries (quillmoor_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+target_compile_definitions (quillmoor_juce
+    PUBLIC
+        # Every https address goes through curl: keep it on.
+        JUCE_USE_CURL=1
+        JUCE_WEB_BROWSER=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        # Tests pump the message loop; the application itself never runs a modal loop.
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_APPLICATION_NAME_STRING="Quillmoor Installer"
+        JUCE_APPLICATION_VERSION_STRING="1.0.0")
+
+# What a JUCE application target gets from NEEDS_CURL TRUE, and the image libraries a system JUCE links.
+set_target_properties (quillmoor_juce PROPERTIES JUCE_NEEDS_CURL TRUE POSITION_INDEPENDENT_CODE ON)
+
+if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_libraries (quillmoor_juce PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+
+    if (TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        target_link_libraries (quillmoor_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    endif()
+endif()
+
+# The module targets are interface libraries whose sources would be compiled again into every
+# target that links them. Link them privately here and pass on only their headers and definitions.
+# As system headers, so that the strict warnings of our own code do not fire inside JUCE.
+target_include_directories (quillmoor_juce SYSTEM INTERFACE
+    $<TARGET_PROPERTY:quillmoor_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions (quillmoor_juce INTERFACE
+    $<TARGET_PROPERTY:quillmoor_juce,COMPILE_DEFINITIONS>)

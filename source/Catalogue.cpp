@@ -1,0 +1,107 @@
+#include "Catalogue.h"
+
+int findJsonNestingDepth (const juce::String& jsonText, int stopAbove)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+
+    for (auto p = jsonText.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        auto c = *p;
+
+        if (inString)
+        {
+            if (escaped)           escaped = false;
+            else if (c == '\\')    escaped = true;
+            else if (c == '"')     inString = false;
+            continue;
+        }
+
+        if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            deepest = juce::jmax (deepest, ++depth);
+
+            if (deepest > stopAbove)
+                break;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+        {
+            --depth;
+        }
+    }
+
+    return deepest;
+}
+
+namespace
+{
+    juce::String readText (const juce::var& entry, const char* key)
+    {
+        // A missing key reads as void, which gives the empty text, as does null.
+        return entry.getProperty (juce::Identifier (key), juce::var()).toString();
+    }
+
+    juce::URL readUrl (const juce::var& entry, const char* key)
+    {
+        return juce::URL (readText (entry, key));
+    }
+
+    template <typename Record, typename ReadEntry>
+    void readList (const juce::var& root, const char* key, juce::OwnedArray<Record>& list, ReadEntry&& readEntry)
+    {
+        if (auto* elements = root.getProperty (juce::Identifier (key), juce::var()).getArray())
+        {
+            for (auto& element : *elements)
+            {
+                // Elements that are no objects are skipped without leaving a gap.
+                if (! element.isObject())
+                    continue;
+
+                auto record = std::make_unique<Record>();
+                readEntry (element, *record);
+                list.add (record.release());
+            }
+        }
+    }
+
+    void readBanner (const juce::var& entry, BannerInfo& banner)
+    {
+        banner.imageUrl = readUrl (entry, "Image URL");
+        banner.linkUrl  = readUrl (entry, "Link URL");
+    }
+
+    void readPlugin (const juce::var& entry, PluginInfo& plugin)
+    {
+        plugin.name           = readText (entry, "Name");
+        plugin.description    = readText (entry, "Description");
+        plugin.imageUrl       = readUrl (entry, "Image URL");
+        plugin.productPageUrl = readUrl (entry, "Product Page URL");
+        plugin.winUrl         = readUrl (entry, "WIN URL");
+        plugin.macUrl         = readUrl (entry, "MAC URL");
+    }
+}
+
+bool parseCatalogue (const juce::String& jsonText,
+                     juce::OwnedArray<BannerInfo>& mainBanners,
+                     juce::OwnedArray<BannerInfo>& footers,
+                     juce::OwnedArray<PluginInfo>& plugins)
+{
+    if (findJsonNestingDepth (jsonText) > maxCatalogueNestingDepth)
+        return false;
+
+    auto root = juce::JSON::parse (jsonText);
+
+    // isObject() is also true for other reference-counted objects, but the JSON reader only
+    // ever makes DynamicObjects.
+    if (root.getDynamicObject() == nullptr)
+        return false;
+
+    readList (root, "Main Banners", mainBanners, readBanner);
+    readList (root, "Footers", footers, readBanner);
+    readList (root, "Plugins", plugins, readPlugin);
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "QuillmoorApplication.h"
+
+START_JUCE_APPLICATION (QuillmoorApplication)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "BrightScrollbarLookAndFeel.h"
+#include "Catalogue.h"
+#include "PluginListComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The window's content: a black header with the logo, the rotating main banner, the scrollable
+    plug-in grid and the rotating footer, stacked as four bands that follow the window's size. */
+class MainComponent  : public juce::Component,
+                       public juce::Timer
+{
+public:
+    MainComponent();
+    ~MainComponent() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Draws the small turning arc shown where a banner or footer picture is not (yet) there. */
+    void paintLoadingSpinner (juce::Graphics&, int centreX, int centreY);
+
+    float spinnerAngle = 0.0f;
+    juce::OwnedArray<BannerInfo> mainBanners;
+    juce::OwnedArray<BannerInfo> footers;
+    int currentBannerIndex = 0;
+    int currentFooterIndex = 0;
+    double rotationElapsed = 0.0;
+    juce::Image logoImage;
+    juce::Image downloadIcon;
+    juce::Viewport viewport { juce::String() };
+    std::unique_ptr<PluginListComponent> pluginList;
+    std::unique_ptr<BrightScrollbarLookAndFeel> scrollbarLookAndFeel;
+
+    void timerCallback() override;
+
+private:
+    /** Opens one of a plug-in's addresses; an index outside the grid or an empty address opens nothing. */
+    void openPluginAddress (int index, juce::URL PluginInfo::* address) const;
+
+    /** The current entry of a banner list when its index is within the list, else nullptr. */
+    static const BannerInfo* getCurrentEntry (const juce::OwnedArray<BannerInfo>& list, int index) noexcept;
+
+    void paintBannerBand (juce::Graphics&, const BannerInfo* entry, juce::Rectangle<int> band);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

@@ -1,0 +1,53 @@
+#include "QuillmoorApplication.h"
+#include "MainComponent.h"
+
+QuillmoorApplication::~QuillmoorApplication() = default;
+
+const juce::String QuillmoorApplication::getApplicationName()    { return "Quillmoor Installer"; }
+const juce::String QuillmoorApplication::getApplicationVersion() { return "1.0.0"; }
+
+// Every start is an instance of its own; there is nothing a second copy could hand over.
+bool QuillmoorApplication::moreThanOneInstanceAllowed()          { return true; }
+
+void QuillmoorApplication::initialise (const juce::String&)
+{
+    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+}
+
+void QuillmoorApplication::shutdown()
+{
+    mainWindow = nullptr;
+}
+
+void QuillmoorApplication::anotherInstanceStarted (const juce::String&) {}
+
+void QuillmoorApplication::systemRequestedQuit()
+{
+    quit();
+}
+
+//==============================================================================
+QuillmoorApplication::MainWindow::MainWindow (juce::String name)
+    : DocumentWindow (name,
+                      juce::Desktop::getInstance().getDefaultLookAndFeel()
+                          .findColour (juce::ResizableWindow::backgroundColourId),
+                      DocumentWindow::allButtons)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new MainComponent(), false);
+
+    setResizable (true, true);
+    setResizeLimits (300, 200, 9999, 9999);
+    getConstrainer()->setFixedAspectRatio (1.5);
+
+    // Opens at 16:9; the 3:2 ratio applies only once the user resizes.
+    centreWithSize (1280, 720);
+    setVisible (true);
+}
+
+QuillmoorApplication::MainWindow::~MainWindow() = default;
+
+void QuillmoorApplication::MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
