@@ -57,8 +57,8 @@ namespace
         {
             for (auto& element : *elements)
             {
-                // Elements that are no objects are skipped without leaving a gap.
-                if (! element.isObject())
+                // Elements that are no objects (arrays included) are skipped without leaving a gap.
+                if (element.getDynamicObject() == nullptr)
                     continue;
 
                 auto record = std::make_unique<Record>();

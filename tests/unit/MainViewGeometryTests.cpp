@@ -1,0 +1,82 @@
+#include "MainComponent.h"
+#include "MainViewGeometry.h"
+
+#include <gtest/gtest.h>
+
+using Rect = juce::Rectangle<int>;
+
+TEST (MainViewGeometry, BandsTileTheViewWithHalvesRoundedToEven)
+{
+    struct Case { int w, h; Rect header, banner, grid, footer, logo; };
+
+    const Case cases[] =
+    {
+        { 1280, 720, { 0, 0, 1280, 54 }, { 0, 54, 1280, 135 }, { 0, 189, 1280, 441 }, { 0, 630, 1280, 90 }, { 538, 5, 209, 45 } },
+        { 300, 200,  { 0, 0, 300, 15 },  { 0, 15, 300, 38 },   { 0, 53, 300, 122 },   { 0, 175, 300, 25 },  { 126, 2, 49, 12 } },
+        { 324, 216,  { 0, 0, 324, 16 },  { 0, 16, 324, 40 },   { 0, 56, 324, 132 },   { 0, 188, 324, 28 },  { 136, 2, 53, 14 } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
+        auto bands = MainViewGeometry::forSize (c.w, c.h);
+        EXPECT_EQ (bands.getHeaderBand(), c.header);
+        EXPECT_EQ (bands.getBannerBand(), c.banner);
+        EXPECT_EQ (bands.getGridBand(), c.grid);
+        EXPECT_EQ (bands.getFooterBand(), c.footer);
+        EXPECT_EQ (bands.getLogoDrawArea(), c.logo);
+        EXPECT_EQ (bands.getFooterBand().getBottom(), c.h);
+    }
+}
+
+TEST (MainViewGeometry, LogoHitAreaIsUnroundedWithRightAndBottomEdgesOutside)
+{
+    auto logo = MainViewGeometry::forSize (1280, 720).getLogoArea();
+    EXPECT_FLOAT_EQ (logo.getX(), 537.6f);
+    EXPECT_FLOAT_EQ (logo.getY(), 5.4f);
+    EXPECT_NEAR (logo.getWidth(), 209.07f, 0.01f);
+    EXPECT_FLOAT_EQ (logo.getHeight(), 45.0f);
+
+    EXPECT_TRUE (logo.contains (juce::Point<float> (537.7f, 30.0f)));
+    EXPECT_TRUE (logo.contains (juce::Point<float> (537.6f, 5.4f)));
+    EXPECT_FALSE (logo.contains (juce::Point<float> (746.8f, 30.0f)));
+    EXPECT_FALSE (logo.contains (juce::Point<float> (600.0f, 50.4f)));
+}
+
+TEST (MainViewGeometry, GridHeightFollowsTheNumberOfRows)
+{
+    const int expected[] = { 72, 216, 216, 360, 360, 504, 504, 648 };
+
+    for (int n = 0; n < 8; ++n)
+        EXPECT_EQ (MainViewGeometry::getGridHeightFor (n, 441), expected[n]) << n << " plug-ins";
+}
+
+TEST (MainComponentLayout, ViewportFillsTheGridBandAndTheGridFollowsTheWindow)
+{
+    MainComponent view;
+    EXPECT_EQ (view.getBounds(), Rect (0, 0, 1280, 720));
+    EXPECT_EQ (view.viewport.getBounds(), Rect (0, 189, 1280, 441));
+
+    // The grid is created after the constructor's first layout and keeps its own size until the next.
+    EXPECT_EQ (view.pluginList->getBounds(), Rect (0, 0, 600, 300));
+    EXPECT_TRUE (view.logoImage.isValid());
+    EXPECT_EQ (view.logoImage.getBounds(), Rect (0, 0, 1200, 306));
+    EXPECT_TRUE (view.downloadIcon.isValid());
+    EXPECT_EQ (view.downloadIcon.getBounds(), Rect (0, 0, 500, 500));
+    EXPECT_TRUE (view.pluginList->downloadIcon == view.downloadIcon);
+    EXPECT_TRUE (view.isTimerRunning());
+    EXPECT_EQ (view.getTimerInterval(), 200);
+
+    view.setSize (300, 200);
+    EXPECT_EQ (view.viewport.getBounds(), Rect (0, 53, 300, 122));
+    EXPECT_EQ (view.pluginList->getBounds(), Rect (0, 0, 300, MainViewGeometry::getGridHeightFor (0, 122)));
+
+    for (int i = 0; i < 7; ++i)
+        view.pluginList->plugins.add (new PluginInfo());
+
+    view.setSize (1280, 720);
+    EXPECT_EQ (view.pluginList->getHeight(), 648);
+    EXPECT_EQ (view.pluginList->getWidth(), 1280);
+    EXPECT_EQ (&view.viewport.getVerticalScrollBar().getLookAndFeel(), view.scrollbarLookAndFeel.get());
+    EXPECT_NE (&view.viewport.getHorizontalScrollBar().getLookAndFeel(), view.scrollbarLookAndFeel.get());
+}
