@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Starts the program on the current display, waits for its window, saves a screenshot and closes
+# the window the way its close button would. Exits with the program's exit code.
+#   screenshot-run.sh <app> <send-close-message> <screenshot.png> [seconds to wait after mapping]
+set -euo pipefail
+app=$1 closer=$2 screenshot=$3 settle=${4:-1}
+
+"$app" &
+pid=$!
+trap 'kill -9 $pid 2>/dev/null || true' EXIT
+
+id=""
+for _ in $(seq 1 200); do
+    id=$(xdotool search --onlyvisible --name '^Quillmoor Installer$' 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    sleep 0.05
+done
+[ -n "$id" ] || { echo "the window did not appear" >&2; exit 1; }
+
+sleep "$settle"
+import -window "$id" "$screenshot"
+"$closer" "$id"
+
+trap - EXIT
+wait $pid
