@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for the given number of seconds, seeded
+# from the outside corpora and the project's own fixtures. Crashing or slow inputs are saved under
+# build/fuzz/artifacts/<target>/; the run fails if any target finds one.
+#   scripts/fuzz.sh [seconds per target, default 60] [target...]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+seconds=${1:-60}; shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(catalogue picture)
+shared=${QUILLMOOR_SHARED_DIR:-$top/../shared}
+
+command -v clang++ >/dev/null || { bash scripts/setup.sh; DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-14-dev >/dev/null; }
+bash scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+     -DQUILLMOOR_FUZZ=ON -DQUILLMOOR_BUILD_TESTS=OFF >/dev/null
+
+status=0
+for target in "${targets[@]}"; do
+    corpus=build/fuzz/corpus/$target artifacts=build/fuzz/artifacts/$target
+    mkdir -p "$corpus" "$artifacts"
+
+    case $target in
+        catalogue) seeds=("$shared/corpora/json-test-suite/test_parsing" demo tests/fixtures/catalogues) ;;
+        picture)   seeds=("$shared/corpora/pngsuite/png" demo/pictures resources tests/fixtures/pictures) ;;
+        *) echo "unknown fuzz target $target" >&2; exit 2 ;;
+    esac
+
+    for seed in "${seeds[@]}"; do
+        [ -d "$seed" ] && find "$seed" -maxdepth 1 -type f ! -name '*.sh' ! -name '*.md' -exec cp -n {} "$corpus/" \;
+    done
+
+    echo "== $target: $seconds s over $(ls "$corpus" | wc -l) inputs"
+    if ! build/fuzz/fuzz/$target-fuzzer "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+            -print_final_stats=1 -artifact_prefix="$artifacts/" 2>build/fuzz/$target.log; then
+        status=1
+        tail -n 40 build/fuzz/$target.log
+    fi
+    grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' build/fuzz/$target.log || true
+done
+
+exit $status
