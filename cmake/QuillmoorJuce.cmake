@@ -6,18 +6,39 @@ set (QUILLMOOR_JUCE_DIR "" CACHE PATH "A JUCE 8 source tree to build against ins
 
 if (QUILLMOOR_JUCE_DIR)
     if (NOT EXISTS "${QUILLMOOR_JUCE_DIR}/CMakeLists.txt")
-        message (FATAL_ERROR "QUILLMOOR_JUCE_DIR (${QUILLMOOR_JUCE_DIR}) holds no CMakeLists.txt")
+        message (FATAL_ERROR "QUILLMOOR_JUCE_DIR (${QUILLMOOR_JUCE_DIR}) holds no CMakeLists.txt: "
+                             "it must be the top folder of a JUCE 8 source tree")
     endif()
 
-    # add_subdirectory does not hand JUCE_VERSION back to us: read it from the tree itself.
-    file (STRINGS "${QUILLMOOR_JUCE_DIR}/CMakeLists.txt" juceProjectLine REGEX "project\\(JUCE VERSION [0-9.]+")
+    # add_subdirectory does not hand JUCE_VERSION back to us: read it from the tree itself, before
+    # adding it, so that a wrong tree is refused before its juceaide is built.
+    file (STRINGS "${QUILLMOOR_JUCE_DIR}/CMakeLists.txt" juceProjectLine
+          REGEX "^[ \t]*project[ \t]*\\([ \t]*JUCE[ \t]+VERSION[ \t]+[0-9]")
     string (REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" QUILLMOOR_JUCE_VERSION "${juceProjectLine}")
 
-    if (NOT QUILLMOOR_JUCE_VERSION OR QUILLMOOR_JUCE_VERSION VERSION_LESS 8)
-        message (FATAL_ERROR "QUILLMOOR_JUCE_DIR must be a JUCE 8 source tree (found version '${QUILLMOOR_JUCE_VERSION}')")
+    # JuceCompatibility.h knows 7.0.5 and 8 only; 7.0.5 comes from the system's packages.
+    if (NOT QUILLMOOR_JUCE_VERSION OR NOT QUILLMOOR_JUCE_VERSION MATCHES "^8\\.")
+        if (NOT QUILLMOOR_JUCE_VERSION)
+            set (QUILLMOOR_JUCE_VERSION "none found")
+        endif()
+        message (FATAL_ERROR "QUILLMOOR_JUCE_DIR (${QUILLMOOR_JUCE_DIR}) is not a JUCE 8 source tree "
+                             "(its project version: ${QUILLMOOR_JUCE_VERSION}). Leave QUILLMOOR_JUCE_DIR "
+                             "empty to build against the system's JUCE 7.0.5.")
     endif()
 
+    # JUCE's own CMakeLists builds juceaide now, at configure time, unless JUCE_MODULES_ONLY is on.
+    message (STATUS "Adding JUCE ${QUILLMOOR_JUCE_VERSION} from ${QUILLMOOR_JUCE_DIR}: "
+                    "its juceaide tool is built first, which takes a minute or two")
+
+    # EXCLUDE_FROM_ALL also keeps JUCE's install rules (modules, CMake package, juceaide) out of
+    # `cmake --install` and so out of the package.
     add_subdirectory ("${QUILLMOOR_JUCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)
+
+    # juce_add_binary_data runs juceaide at build time: a modules-only JUCE cannot build the program.
+    if (NOT TARGET juce::juceaide)
+        message (FATAL_ERROR "The JUCE tree in QUILLMOOR_JUCE_DIR made no juceaide target, which "
+                             "juce_add_binary_data needs: configure with JUCE_MODULES_ONLY=OFF")
+    endif()
 else()
     find_package (JUCE 7.0.5 CONFIG REQUIRED)
     set (QUILLMOOR_JUCE_VERSION "${JUCE_VERSION}")

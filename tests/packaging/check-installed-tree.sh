@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Checks a root folder into which the program was installed under /usr (by `cmake --install` with
+# DESTDIR, or by unpacking the .deb) as a desktop would use it:
+#   - the root holds exactly the files of installed-files.txt, nothing of the tests, JUCE or libraries;
+#   - the binary's shared libraries are all found;
+#   - desktop-file-validate and appstreamcli accept the menu entry and the metainfo without remarks;
+#   - the menu entry's program and icon, and the metainfo's home page, are the installed ones;
+#   - every PNG icon has the size of the folder it is in.
+#   check-installed-tree.sh <root> <expected home page>
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$1 homeUrl=$2
+prefix="$root/usr"
+id=example.quillmoor.Installer
+fail() { echo "FAIL: $*"; exit 1; }
+
+diff <(sed 's|^|usr/|' "$here/installed-files.txt" | sort) \
+     <(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort) \
+    || fail "the installed files differ from installed-files.txt (< missing, > unexpected)"
+
+[ -x "$prefix/bin/quillmoor-installer" ] || fail "the binary is not executable"
+missing=$(ldd "$prefix/bin/quillmoor-installer" | grep 'not found' || true)
+[ -z "$missing" ] || fail "libraries not found: $missing"
+
+desktop="$prefix/share/applications/$id.desktop"
+remarks=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $remarks"
+[ -z "$remarks" ] || fail "desktop-file-validate has remarks: $remarks"
+
+# Strict: warnings and notes fail too. The one note demoted is the validator's doubt about the
+# reverse-DNS id, whose top-level domain "example" it does not know. validate-tree also checks that
+# the metainfo's launchable names an installed desktop entry.
+appstreamcli validate-tree --no-net --strict --override=cid-maybe-not-rdns=pedantic "$root" \
+    || fail "appstreamcli validate-tree"
+
+entry() { sed -n "s/^$1=//p" "$desktop"; }
+[ "$(entry Exec)" = quillmoor-installer ] || fail "Exec is '$(entry Exec)'"
+[ "$(entry Icon)" = "$id" ] || fail "Icon is '$(entry Icon)'"
+# The window's WM_CLASS is the application name: it ties the open window to this menu entry.
+[ "$(entry StartupWMClass)" = "Quillmoor Installer" ] || fail "StartupWMClass is '$(entry StartupWMClass)'"
+
+metainfo="$prefix/share/metainfo/$id.metainfo.xml"
+[ "$(xmllint --xpath 'string(/component/url[@type="homepage"])' "$metainfo")" = "$homeUrl" ] \
+    || fail "the metainfo's home page is not $homeUrl"
+[ "$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$metainfo")" = 1.0.0 ] \
+    || fail "the metainfo's newest release is not 1.0.0"
+
+for png in "$prefix"/share/icons/hicolor/*x*/apps/"$id.png"; do
+    size=$(basename "$(dirname "$(dirname "$png")")")          # 48x48
+    file "$png" | grep -q "PNG image data, ${size/x/ x }, 8-bit/color RGBA" \
+        || fail "$png is not a ${size} RGBA PNG: $(file -b "$png")"
+done
+xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "the SVG icon is not well-formed"
+
+echo "installed tree in $root: OK"

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Makes the .deb with the build's own CPack configuration, into a scratch folder, and checks it:
+# its name and control fields, that its Depends covers both what JUCE opens by name at run time and
+# every library the binary links (found by dpkg-shlibdeps), that root owns its files, and, unpacked
+# with dpkg-deb -x into a throwaway root, the checks of check-installed-tree.sh.
+#   deb-test.sh <build dir> <expected home page>
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1 homeUrl=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1 \
+    || { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
+
+deb="$scratch/quillmoor-installer_1.0.0_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "no $(basename "$deb"); made: $(cd "$scratch" && echo *.deb)"
+dpkg-deb --info "$deb"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+while read -r name expected; do
+    [ "$(field "$name")" = "$expected" ] || fail "$name is '$(field "$name")', expected '$expected'"
+done <<TABLE
+Package quillmoor-installer
+Version 1.0.0
+Architecture $(dpkg --print-architecture)
+Section sound
+Homepage $homeUrl
+TABLE
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+
+# Package names only: version constraints and alternatives dropped.
+depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//; s/[[:space:]]//g' | grep . | sort -u)
+# Opened by name at run time (X11 window system, link opener, https certificates), then two that
+# only dpkg-shlibdeps adds: the C library and curl.
+for package in libx11-6 libxext6 libxcursor1 libxinerama1 libxrender1 libxrandr2 xdg-utils ca-certificates \
+               libc6 libcurl4; do
+    grep -qx "$package" <<<"$depends" || fail "Depends lacks $package: $(field Depends)"
+done
+
+owners=$(dpkg-deb --contents "$deb" | awk '$2 != "root/root"')
+[ -z "$owners" ] || fail "entries not owned by root: $owners"
+
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+bash "$here/check-installed-tree.sh" "$root" "$homeUrl"
+
+# Every library the binary links comes from a package it depends on (merged /usr: dpkg may know
+# the file under /lib or under /usr/lib).
+binary="$root/usr/bin/quillmoor-installer"
+for soname in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
+    path=$(ldd "$binary" | awk -v so="$soname" '$1 == so { print $3 }')
+    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "/usr${path#/usr}" 2>/dev/null || dpkg -S "${path#/usr}" 2>/dev/null) \
+        || fail "no package owns $path ($soname)"
+    package=${owner%%:*}
+    grep -qx "$package" <<<"$depends" || fail "$soname comes from $package, which Depends lacks"
+done
+
+echo "$(basename "$deb"): OK"
