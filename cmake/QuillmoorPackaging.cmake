@@ -40,6 +40,12 @@ install (FILES "resources/icons/quillmoor-icon.svg"
          RENAME "${QUILLMOOR_APP_ID}.svg"
          COMPONENT ${QUILLMOOR_INSTALL_COMPONENT})
 
+# The licence, where a Debian system keeps each package's.
+install (FILES LICENSE
+         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/quillmoor-installer"
+         RENAME copyright
+         COMPONENT ${QUILLMOOR_INSTALL_COMPONENT})
+
 # --- The .deb ---------------------------------------------------------------------------------------
 
 set (CPACK_GENERATOR DEB)

@@ -13,6 +13,8 @@ packages=(
     fonts-dejavu-core ca-certificates xdg-utils
     # Test and headless run: a virtual display, window tools, pictures, the local servers
     googletest libgtest-dev xvfb x11-utils xdotool imagemagick python3 openssl
+    # Packaging checks
+    dpkg-dev desktop-file-utils appstream libxml2-utils file
 )
 
 missing=()
