@@ -1,5 +1,7 @@
 #include "Catalogue.h"
 
+#include <cstring>
+
 int findJsonNestingDepth (const juce::String& jsonText, int stopAbove)
 {
     int depth = 0, deepest = 0;
@@ -35,6 +37,64 @@ int findJsonNestingDepth (const juce::String& jsonText, int stopAbove)
     }
 
     return deepest;
+}
+
+juce::String makeValidUtf8 (const juce::String& text)
+{
+    auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    auto numBytes = std::strlen (text.toRawUTF8());
+
+    // The length of the well-formed sequence starting at i, or 0.
+    auto sequenceLength = [&] (size_t i) -> size_t
+    {
+        auto lead = bytes[i];
+
+        if (lead < 0x80)  return 1;
+
+        size_t length = lead >= 0xc2 && lead <= 0xdf ? 2
+                      : lead >= 0xe0 && lead <= 0xef ? 3
+                      : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+
+        if (length == 0 || i + length > numBytes)
+            return 0;
+
+        for (size_t k = 1; k < length; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return 0;
+
+        // No overlong three- or four-byte forms and nothing beyond U+10FFFF.
+        if ((lead == 0xe0 && bytes[i + 1] < 0xa0) || (lead == 0xf0 && bytes[i + 1] < 0x90) || (lead == 0xf4 && bytes[i + 1] > 0x8f))
+            return 0;
+
+        return length;
+    };
+
+    size_t i = 0;
+
+    while (i < numBytes && sequenceLength (i) > 0)
+        i += sequenceLength (i);
+
+    if (i == numBytes)
+        return text;
+
+    juce::MemoryOutputStream repaired (numBytes + 16);
+    repaired.write (bytes, i);
+
+    while (i < numBytes)
+    {
+        if (auto length = sequenceLength (i))
+        {
+            repaired.write (bytes + i, length);
+            i += length;
+        }
+        else
+        {
+            repaired.write ("\xef\xbf\xbd", 3);
+            ++i;
+        }
+    }
+
+    return repaired.toUTF8();
 }
 
 namespace
@@ -85,11 +145,13 @@ namespace
     }
 }
 
-bool parseCatalogue (const juce::String& jsonText,
+bool parseCatalogue (const juce::String& catalogueText,
                      juce::OwnedArray<BannerInfo>& mainBanners,
                      juce::OwnedArray<BannerInfo>& footers,
                      juce::OwnedArray<PluginInfo>& plugins)
 {
+    auto jsonText = makeValidUtf8 (catalogueText);
+
     if (findJsonNestingDepth (jsonText) > maxCatalogueNestingDepth)
         return false;
 

@@ -31,10 +31,17 @@ constexpr int maxCatalogueNestingDepth = 256;
     outside strings. Stops counting once the depth passes the given limit. */
 int findJsonNestingDepth (const juce::String& jsonText, int stopAbove = maxCatalogueNestingDepth);
 
+/** Returns the text unchanged when its bytes are well-formed UTF-8, or else a copy in which every
+    byte that does not belong to a complete sequence is replaced by U+FFFD. The framework's string
+    code assumes well-formed text and reads past the end of a truncated sequence, so outside text
+    passes through here before anything walks through it. */
+juce::String makeValidUtf8 (const juce::String& text);
+
 /** Reads a catalogue text into its three lists, in document order.
 
     Returns true when the text's root value is a JSON object (the lists may still be empty);
     otherwise returns false and leaves the lists empty. Every record has an invalid image.
+    Bytes that are no UTF-8 are read as U+FFFD.
     Pure: no network, no shared state, no logging.
 */
 bool parseCatalogue (const juce::String& jsonText,

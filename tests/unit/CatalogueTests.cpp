@@ -154,3 +154,45 @@ TEST (ParseCatalogue, SurvivesTheJsonTestSuiteAndRefusesEveryRootThatIsNoObject)
 
     EXPECT_GT (accepted, 0);
 }
+
+TEST (ParseCatalogue, RepairsBytesThatAreNoUtf8)
+{
+    const std::pair<const char*, const char*> cases[] =
+    {
+        { "plain ascii",                     "plain ascii" },
+        { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9" },
+        { "\xe9",                            "\xef\xbf\xbd" },
+        { "ab\xf0\x9f",                      "ab\xef\xbf\xbd\xef\xbf\xbd" },
+        { "\xc0\xaf/",                       "\xef\xbf\xbd\xef\xbf\xbd/" },
+        { "\xe0\x80\x80",                    "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" },
+        { "\xf4\x90\x80\x80!",               "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd!" },
+        { "x\x80y",                          "x\xef\xbf\xbdy" },
+    };
+
+    for (auto& [input, expected] : cases)
+    {
+        auto repaired = makeValidUtf8 (juce::String::fromUTF8 (input, (int) std::strlen (input)));
+        EXPECT_STREQ (repaired.toRawUTF8(), expected);
+    }
+
+    const char* catalogue = "{\"Plugins\":[{\"Name\":\"Fern\xe9wave\"}]}";
+    Lists lists;
+    ASSERT_TRUE (lists.parse (juce::String::fromUTF8 (catalogue, (int) std::strlen (catalogue))));
+    EXPECT_EQ (lists.plugins[0]->name, juce::String::fromUTF8 ("Fern\xef\xbf\xbdwave"));
+}
+
+TEST (ParseCatalogue, SurvivesEveryInputThatOnceBrokeIt)
+{
+    // Inputs found by fuzzing; each used to read past the end of its text.
+    auto files = juce::File (QUILLMOOR_TEST_DIR "/fixtures/catalogues").findChildFiles (juce::File::findFiles, false);
+    ASSERT_FALSE (files.isEmpty());
+
+    for (auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        Lists lists;
+        lists.parse (bytes.toString());
+    }
+}
