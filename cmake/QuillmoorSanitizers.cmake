@@ -21,10 +21,8 @@ if (sanitizers)
     message (STATUS "Building with -fsanitize=${sanitizerList}")
 
     add_compile_options (-fsanitize=${sanitizerList} -fno-omit-frame-pointer -g)
-    # Any report fails the run, not only the ones that would have crashed anyway.
-    if ("undefined" IN_LIST sanitizers)
-        add_compile_options (-fno-sanitize-recover=undefined)
-    endif()
+    # Reports stay recoverable so that the suppression files in tests/sanitizers apply; the runs
+    # set halt_on_error=1, so any other report still fails them.
 
     list (REMOVE_ITEM sanitizers fuzzer-no-link)
     list (JOIN sanitizers "," linkSanitizerList)

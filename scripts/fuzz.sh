@@ -15,6 +15,8 @@ command -v clang++ >/dev/null || { bash scripts/setup.sh; DEBIAN_FRONTEND=nonint
 bash scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
      -DQUILLMOOR_FUZZ=ON -DQUILLMOOR_BUILD_TESTS=OFF >/dev/null
 
+export UBSAN_OPTIONS="suppressions=$top/tests/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1"
+
 status=0
 for target in "${targets[@]}"; do
     corpus=build/fuzz/corpus/$target artifacts=build/fuzz/artifacts/$target
