@@ -6,21 +6,30 @@
 
 namespace DetachedWork
 {
-    // Constant-initialised and trivially destructible: safe to touch from a worker even while the
-    // process is running its static destructors.
+    // Constant-initialised and trivially destructible: safe to touch from a worker at any moment,
+    // even while the process ends.
     static std::atomic<int> numRunning { 0 };
+    static std::atomic<bool> anyStarted { false };
 
-    void begin() noexcept   { numRunning.fetch_add (1); }
-    void end() noexcept     { numRunning.fetch_sub (1); }
+    void begin() noexcept
+    {
+        anyStarted.store (true);
+        numRunning.fetch_add (1);
+    }
+
+    void end() noexcept
+    {
+        numRunning.fetch_sub (1);
+    }
 
     int getNumRunning() noexcept
     {
         return numRunning.load();
     }
 
-    void endProcessIfAnyRunning (int exitCode)
+    void endProcessIfAnyWasStarted (int exitCode)
     {
-        if (numRunning.load() == 0)
+        if (! anyStarted.load())
             return;
 
         std::fflush (nullptr);

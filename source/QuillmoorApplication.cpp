@@ -19,10 +19,10 @@ void QuillmoorApplication::shutdown()
 {
     mainWindow = nullptr;
 
-    // The catalogue worker is never waited for. If it is still downloading, the process ends
-    // here, before the framework deletes the message queue it may be posting to and before static
-    // destructors and the TLS library's exit handler run under it.
-    DetachedWork::endProcessIfAnyRunning (getApplicationReturnValue());
+    // The catalogue worker is never waited for, and may still be downloading, or still leaving its
+    // thread: the process ends here, before the framework deletes the message queue it may post to
+    // and before static destructors and the TLS library's exit handler could run under it.
+    DetachedWork::endProcessIfAnyWasStarted (getApplicationReturnValue());
 }
 
 void QuillmoorApplication::anotherInstanceStarted (const juce::String&) {}

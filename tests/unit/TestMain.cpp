@@ -11,8 +11,8 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     auto result = RUN_ALL_TESTS();
 
-    // Every view starts a catalogue worker, and some tests leave one blocked on a server that
-    // never answers: end the run as the application does.
-    DetachedWork::endProcessIfAnyRunning (result);
+    // Every view starts a catalogue worker, and a worker may still be running or leaving its
+    // thread: end the run as the application does.
+    DetachedWork::endProcessIfAnyWasStarted (result);
     return result;
 }
