@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX
  #define QUILLMOOR_FETCH_WITH_LIBCURL 1
  #include <curl/curl.h>
 #else
