@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
     juce::MemoryBlock load (const juce::String& fixture)
@@ -169,10 +171,16 @@ TEST (PictureDecoder, DamagedAndOutsizedPicturesGiveInvalidImages)
     }
 
     // Recognised by their first bytes, then refused by their decoder; or too short to be looked at.
-    const juce::String shortBodies[] = { "\x89PNG\r", "GIF89", "GIF89a\x01\x00\x01\x00\x00\x00\x00", "\xff\xd8\xff\xe0 short JPEG" };
+    const std::string shortBodies[] =
+    {
+        std::string ("\x89PNG\r", 5),
+        std::string ("GIF89", 5),
+        std::string ("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13),   // a 1 x 1 screen and nothing more
+        std::string ("\xff\xd8\xff\xe0 short JPEG", 16),               // under the 24 bytes JPEG needs
+    };
 
     for (auto& body : shortBodies)
-        EXPECT_FALSE (PictureDecoder::decode (body.toRawUTF8(), (size_t) body.getNumBytesAsUTF8()).isValid()) << body;
+        EXPECT_FALSE (PictureDecoder::decode (body.data(), body.size()).isValid()) << body.size() << " bytes";
 
     EXPECT_FALSE (PictureDecoder::decode (nullptr, 100).isValid());
 }
