@@ -107,7 +107,9 @@ namespace
 
     juce::URL readUrl (const juce::var& entry, const char* key)
     {
-        return juce::URL (readText (entry, key));
+        // Kept exactly as written: parsing would re-encode the query, drop parameters without a
+        // value and turn "+" into "%20", and a signed download address would stop working.
+        return juce::URL::createWithoutParsing (readText (entry, key));
     }
 
     template <typename Record, typename ReadEntry>

@@ -1,7 +1,13 @@
 #include "MainComponent.h"
+#include "CatalogueEndpoint.h"
+#include "DetachedWork.h"
 #include "EmbeddedPictures.h"
+#include "HttpFetch.h"
 #include "LinkOpener.h"
 #include "MainViewGeometry.h"
+#include "PictureDecoder.h"
+
+#include <thread>
 
 MainComponent::MainComponent()
 {
@@ -23,6 +29,8 @@ MainComponent::MainComponent()
     viewport.getVerticalScrollBar().setLookAndFeel (scrollbarLookAndFeel.get());
 
     startTimer (200);
+
+    loadConfigFromJSON (getCatalogueEndpoint());
 }
 
 MainComponent::~MainComponent()
@@ -153,4 +161,179 @@ void MainComponent::openPluginAddress (int index, juce::URL PluginInfo::* addres
     if (auto* plugin = pluginList->plugins[index])
         if (! (plugin->*address).isEmpty())
             LinkOpener::openInDefaultBrowser (plugin->*address);
+}
+
+//==============================================================================
+namespace
+{
+    using BannerList = juce::OwnedArray<BannerInfo>;
+    using PluginList = juce::OwnedArray<PluginInfo>;
+
+    /** Tells whether the view still exists. The view is deleted on the message thread, so the weak
+        reference is read while the message thread is held, which makes the read race-free. If the
+        lock is refused the application is quitting, and that counts as gone. */
+    bool isStillThere (const juce::Component::SafePointer<MainComponent>& view)
+    {
+        juce::MessageManager::Lock messageThread;
+        const juce::MessageManager::Lock::ScopedTryLockType lock (messageThread);
+        return lock.isLocked() && view != nullptr;
+    }
+
+    /** Moves every record of a worker's list to the end of a view's list, then empties the worker's
+        list without deleting: each record has exactly one owner throughout. */
+    template <typename Record>
+    void moveRecords (juce::OwnedArray<Record>& from, juce::OwnedArray<Record>& to)
+    {
+        to.ensureStorageAllocated (to.size() + from.size());
+
+        for (auto* record : from)
+            to.add (record);
+
+        from.clear (false);
+    }
+
+    /** The hand-off, on the message thread: the view's content is replaced by the new records. */
+    void applyCatalogue (MainComponent& view, BannerList& mainBanners, BannerList& footers, PluginList& plugins)
+    {
+        auto& grid = *view.pluginList;
+
+        view.mainBanners.clear();
+        view.footers.clear();
+        grid.plugins.clear();
+
+        moveRecords (mainBanners, view.mainBanners);
+        moveRecords (footers, view.footers);
+
+        // The banner rotation clock and the spinner carry on where they are.
+        view.currentBannerIndex = 0;
+        view.currentFooterIndex = 0;
+
+        moveRecords (plugins, grid.plugins);
+
+        grid.setSize (view.viewport.getWidth(),
+                      MainViewGeometry::getGridHeightFor (grid.plugins.size(), view.viewport.getHeight()));
+        view.repaint();
+    }
+
+    /** The catalogue worker's body. Everything it creates is its own until the hand-off; it never
+        touches the view, only the weak reference, once. */
+    void runCatalogueWorker (juce::Component::SafePointer<MainComponent> view, const juce::URL& endpoint)
+    {
+        if (! isStillThere (view))
+            return;
+
+        juce::MemoryBlock body;
+
+        if (! HttpFetch::get (endpoint, body))
+            return;
+
+        // A NUL byte ends the text, so an empty body and one that starts with NUL both give nothing.
+        auto text = body.toString();
+
+        if (text.isEmpty())
+            return;
+
+        auto mainBanners = std::make_shared<BannerList>();
+        auto footers     = std::make_shared<BannerList>();
+        auto plugins     = std::make_shared<PluginList>();
+
+        if (! parseCatalogue (text, *mainBanners, *footers, *plugins))
+            return;
+
+        // One picture after another; a failed one leaves its record without a picture. The view
+        // is not consulted meanwhile: a view destroyed now simply never receives the records.
+        for (auto* banner : *mainBanners)
+            banner->image = MainComponent::loadImageFromURL (banner->imageUrl);
+
+        for (auto* footer : *footers)
+            footer->image = MainComponent::loadImageFromURL (footer->imageUrl);
+
+        for (auto* plugin : *plugins)
+            plugin->image = MainComponent::loadImageFromURL (plugin->imageUrl);
+
+        // Refused once the application has begun to quit: the closure is then destroyed right
+        // here, and with the worker's own shares the records go on this thread.
+        juce::MessageManager::callAsync ([view, mainBanners, footers, plugins]
+        {
+            if (auto* target = view.getComponent())
+                applyCatalogue (*target, *mainBanners, *footers, *plugins);
+        });
+    }
+
+    /** What the thread is handed: its own copies of the weak reference and the address. */
+    struct CatalogueJob
+    {
+        juce::Component::SafePointer<MainComponent> view;
+        juce::URL endpoint;
+    };
+}
+
+void MainComponent::loadConfigFromJSON (const juce::URL& url)
+{
+    // Here, on the message thread, before any worker exists.
+    HttpFetch::initialiseOnce();
+
+    auto job = std::make_unique<CatalogueJob> (CatalogueJob { juce::Component::SafePointer<MainComponent> (this), url });
+
+    // The thread object holds only a plain pointer: everything the worker owns is destroyed inside
+    // its body, before it counts itself out, so nothing of it is left to run while the process
+    // ends (see DetachedWork).
+    DetachedWork::begin();
+
+    try
+    {
+        std::thread ([rawJob = job.get()]
+        {
+            {
+                std::unique_ptr<CatalogueJob> ownedJob (rawJob);
+                runCatalogueWorker (ownedJob->view, ownedJob->endpoint);
+            }
+
+            DetachedWork::end();
+        }).detach();
+    }
+    catch (...)
+    {
+        DetachedWork::end();
+        throw;
+    }
+
+    job.release();
+}
+
+//==============================================================================
+namespace ShareLink
+{
+    // The file-sharing service's bare domain (looked for in any letter case), its www host (replaced
+    // with exact case) and the host that serves its files directly.
+    constexpr const char* domain       = "dropbox.com";
+    constexpr const char* wwwHost      = "www.dropbox.com";
+    constexpr const char* downloadHost = "dl.dropboxusercontent.com";
+}
+
+juce::String MainComponent::rewriteShareLink (const juce::String& address)
+{
+    if (! address.containsIgnoreCase (ShareLink::domain))
+        return address;
+
+    auto direct = address.replace (ShareLink::wwwHost, ShareLink::downloadHost);
+    auto queryStart = direct.indexOfChar ('?');
+
+    if (queryStart >= 0)
+        direct = direct.substring (0, queryStart);
+
+    return direct + "?dl=1";
+}
+
+juce::Image MainComponent::loadImageFromURL (const juce::URL& url)
+{
+    // Taken as text and requested exactly as written: parsing it again would re-encode its query.
+    auto address = juce::URL::createWithoutParsing (rewriteShareLink (url.toString (true)));
+
+    juce::MemoryBlock body;
+
+    if (! HttpFetch::get (address, body))
+        return {};
+
+    return PictureDecoder::decode (body.getData(), body.getSize());
 }

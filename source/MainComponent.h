@@ -23,6 +23,21 @@ public:
     /** Draws the small turning arc shown where a banner or footer picture is not (yet) there. */
     void paintLoadingSpinner (juce::Graphics&, int centreX, int centreY);
 
+    /** Downloads one picture named by the catalogue and decodes it: a PNG, JPEG or GIF body, after
+        the share-link rewrite. An invalid image on any failure. Blocks until done; it touches no
+        view, so the catalogue worker calls it also after the view is gone. */
+    static juce::Image loadImageFromURL (const juce::URL& url);
+
+    /** The share-link rewrite: an address that mentions the file-sharing service's domain, in any
+        letter case, is turned into the service's direct download, with its query replaced by
+        "?dl=1"; any other address is returned unchanged. */
+    static juce::String rewriteShareLink (const juce::String& address);
+
+    /** Starts the catalogue worker: one detached thread that downloads the catalogue at url, reads
+        it, fetches every picture it names and hands the records to this view in one piece on the
+        message thread. Returns at once. */
+    void loadConfigFromJSON (const juce::URL& url);
+
     float spinnerAngle = 0.0f;
     juce::OwnedArray<BannerInfo> mainBanners;
     juce::OwnedArray<BannerInfo> footers;

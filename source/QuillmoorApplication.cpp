@@ -1,4 +1,5 @@
 #include "QuillmoorApplication.h"
+#include "DetachedWork.h"
 #include "MainComponent.h"
 
 QuillmoorApplication::~QuillmoorApplication() = default;
@@ -17,6 +18,11 @@ void QuillmoorApplication::initialise (const juce::String&)
 void QuillmoorApplication::shutdown()
 {
     mainWindow = nullptr;
+
+    // The catalogue worker is never waited for, and may still be downloading, or still leaving its
+    // thread: the process ends here, before the framework deletes the message queue it may post to
+    // and before static destructors and the TLS library's exit handler could run under it.
+    DetachedWork::endProcessIfAnyWasStarted (getApplicationReturnValue());
 }
 
 void QuillmoorApplication::anotherInstanceStarted (const juce::String&) {}

@@ -1,3 +1,5 @@
+#include "DetachedWork.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
@@ -7,5 +9,10 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    auto result = RUN_ALL_TESTS();
+
+    // Every view starts a catalogue worker, and a worker may still be running or leaving its
+    // thread: end the run as the application does.
+    DetachedWork::endProcessIfAnyWasStarted (result);
+    return result;
 }

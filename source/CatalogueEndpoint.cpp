@@ -1,0 +1,6 @@
+#include "CatalogueEndpoint.h"
+
+juce::URL getCatalogueEndpoint()
+{
+    return juce::URL (QUILLMOOR_CATALOGUE_URL);
+}

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The installer's test build, whose catalogue address is http://127.0.0.1:<port>/quillmoor-installer-json,
+# on the test run's X display, against tests/server/catalogue_server.py on that port:
+#  1. the catalogue's pictures appear: the main banner in the banner band, the footer in the footer
+#     band, a plug-in's picture in the grid; closing the window then ends the process with code 0;
+#  2. closing the window while the catalogue or its pictures are still downloading ends the process
+#     with code 0, every time, at several moments of the download.
+#   catalogue-test.sh <app> <send-close-message> <python> <server script> <fixtures folder> <port>
+set -euo pipefail
+app=$1 closer=$2 python=$3 serverScript=$4 fixtures=$5 port=$6
+: "${DISPLAY:?the window test needs an X display (run it under scripts/with-xvfb.sh)}"
+im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
+grab=${IMAGEMAGICK_IMPORT:-import-im6.q16}
+
+work=$(mktemp -d)
+mkdir "$work/root"
+serverPid="" appPid="" windowId=""
+
+cleanup()
+{
+    [ -n "$appPid" ] && kill -9 "$appPid" 2>/dev/null || true
+    [ -n "$serverPid" ] && kill "$serverPid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAILED: $*"; [ -f "$work/requests.log" ] && { echo "requests:"; cat "$work/requests.log"; }; exit 1; }
+
+# waitFor <tenths of a second> <command...>: true once the command succeeds.
+waitFor()
+{
+    local limit=$1; shift
+    for _ in $(seq 1 "$limit"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+numRequests() { [ -f "$work/requests.log" ] && wc -l < "$work/requests.log" || echo 0; }
+hasRequests() { [ "$(numRequests)" -ge "$1" ]; }
+
+# writeCatalogue <picture path prefix> <number of plug-ins>: banners red.png, footers blue.gif,
+# plug-ins green.jpg, every picture under the prefix (e.g. /slow/300).
+writeCatalogue()
+{
+    "$python" - "$work/root/quillmoor-installer-json" "http://127.0.0.1:$port$1" "$2" <<'PY'
+import json, sys
+path, base, plugins = sys.argv[1], sys.argv[2], int(sys.argv[3])
+entry = lambda picture, i: {"Image URL": "%s/%s?n=%d" % (base, picture, i), "Link URL": "https://example.com/%d" % i}
+catalogue = {
+    "Main Banners": [entry("red.png", i) for i in range(2)],
+    "Footers": [entry("blue.gif", i) for i in range(2)],
+    "Plugins": [dict(entry("green.jpg", i), Name="Plug-in %d" % i, Description="Made for testing") for i in range(plugins)],
+}
+with open(path, "w") as f:
+    json.dump(catalogue, f)
+PY
+}
+
+# startServer [route...]: the test server on the fixed port, answering with the routes given.
+startServer()
+{
+    stopServer
+    rm -f "$work/port" "$work/requests.log"
+    local routes=()
+    for r in "$@"; do routes+=(--route "$r"); done
+    "$python" "$serverScript" --root "$work/root" --root "$fixtures" --port "$port" \
+        --port-file "$work/port" --log "$work/requests.log" "${routes[@]}" 2>"$work/server.err" &
+    serverPid=$!
+    waitFor 200 test -s "$work/port" || { cat "$work/server.err"; fail "the test server did not start on port $port"; }
+}
+
+stopServer()
+{
+    if [ -n "$serverPid" ]; then
+        kill "$serverPid" 2>/dev/null || true
+        wait "$serverPid" 2>/dev/null || true
+        serverPid=""
+    fi
+}
+
+findWindow() { windowId=$(xdotool search --onlyvisible --name '^Quillmoor Installer$' 2>/dev/null | head -n 1); [ -n "$windowId" ]; }
+
+startApp()
+{
+    "$app" &
+    appPid=$!
+    waitFor 200 findWindow || fail "no window appeared"
+}
+
+# closeAndExpectCleanExit <what>: the close message, then the process must end with code 0.
+closeAndExpectCleanExit()
+{
+    "$closer" "$windowId"
+    waitFor 300 bash -c "! kill -0 $appPid 2>/dev/null" || fail "$1: the close message did not end the program"
+    local code=0
+    wait "$appPid" || code=$?
+    appPid=""
+    [ "$code" -eq 0 ] || fail "$1: exit code $code"
+    echo "$1: exit code 0"
+}
+
+pixel() { "$im" "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
+
+bannerIsRed()
+{
+    "$grab" -window "$windowId" "$work/shot.png" 2>/dev/null && [ "$(pixel 640 121)" = FF0000 ]
+}
+
+#==================================================================================================
+# 1. The catalogue appears.
+writeCatalogue "" 2
+startServer
+startApp
+waitFor 300 bannerIsRed || fail "the banner band never showed the red banner (last: $(pixel 640 121))"
+
+footer=$(pixel 640 675)
+[ "$footer" = 0000FF ] || fail "the footer band shows $footer, not the blue footer"
+
+# The first plug-in's picture: 2 plug-ins make one row, 80 + 40 design units stretched to 216 pixels.
+read -r r g b < <("$im" "$work/shot.png" -format "%[fx:int(255*p{213,279}.r)] %[fx:int(255*p{213,279}.g)] %[fx:int(255*p{213,279}.b)]\n" info:)
+[ "$r" -le 16 ] && [ "$g" -ge 240 ] && [ "$b" -le 16 ] || fail "the first plug-in's picture shows $r,$g,$b, not green"
+echo "banner, footer and plug-in picture shown; requests: $(numRequests)"
+[ "$(numRequests)" -eq 7 ] || fail "expected the catalogue and 6 pictures to be requested"
+
+closeAndExpectCleanExit "closed after the catalogue appeared"
+
+#==================================================================================================
+# 2. Closing mid-download, at different moments.
+
+# The catalogue request never answered.
+startServer /quillmoor-installer-json=/hang/quillmoor-installer-json
+for run in 1 2 3; do
+    before=$(numRequests)
+    startApp
+    [ "$run" -eq 1 ] || waitFor 200 hasRequests $((before + 1)) || fail "the catalogue was not requested"
+    closeAndExpectCleanExit "run $run, catalogue request unanswered"
+done
+
+# The catalogue arriving slowly.
+startServer /quillmoor-installer-json=/slow/1500/quillmoor-installer-json
+for run in 4 5 6; do
+    before=$(numRequests)
+    startApp
+    waitFor 200 hasRequests $((before + 1)) || fail "the catalogue was not requested"
+    closeAndExpectCleanExit "run $run, catalogue still arriving"
+done
+
+# The pictures arriving slowly: closed after 1 to 4 of them were asked for.
+writeCatalogue /slow/300 8
+startServer
+for run in 7 8 9 10; do
+    before=$(numRequests)
+    startApp
+    waitFor 200 hasRequests $((before + 1 + run - 6)) || fail "the pictures were not requested"
+    closeAndExpectCleanExit "run $run, picture $((run - 6)) of 12 downloading"
+done
+
+echo "all runs ended with exit code 0"

@@ -1,0 +1,332 @@
+#include "DetachedWork.h"
+#include "MainComponent.h"
+#include "MainViewGeometry.h"
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Rect = juce::Rectangle<int>;
+
+    /** A catalogue text with one record per picture address given. */
+    juce::String makeCatalogue (const juce::StringArray& banners, const juce::StringArray& footers,
+                                const juce::StringArray& plugins)
+    {
+        auto makeList = [] (const juce::String& kind, const juce::StringArray& pictures)
+        {
+            juce::Array<juce::var> list;
+
+            for (int i = 0; i < pictures.size(); ++i)
+            {
+                auto entry = std::make_unique<juce::DynamicObject>();
+                entry->setProperty ("Image URL", pictures[i]);
+                entry->setProperty ("Link URL", "https://example.com/" + kind + juce::String (i));
+
+                if (kind == "plugin")
+                {
+                    entry->setProperty ("Name", "Plug-in " + juce::String (i));
+                    entry->setProperty ("Description", "Description " + juce::String (i));
+                }
+
+                list.add (juce::var (entry.release()));
+            }
+
+            return juce::var (list);
+        };
+
+        auto root = std::make_unique<juce::DynamicObject>();
+        root->setProperty ("Main Banners", makeList ("banner", banners));
+        root->setProperty ("Footers", makeList ("footer", footers));
+        root->setProperty ("Plugins", makeList ("plugin", plugins));
+        return juce::JSON::toString (juce::var (root.release()));
+    }
+
+    /** Addresses of one picture on the server, told apart by a query that the server ignores:
+        <path>?<kind>=0, <path>?<kind>=1, ... */
+    juce::StringArray makePictureAddresses (const TestServer& server, const juce::String& path,
+                                            const juce::String& kind, int count)
+    {
+        juce::StringArray addresses;
+
+        for (int i = 0; i < count; ++i)
+            addresses.add (server.getUrl (path + "?" + kind + "=" + juce::String (i)));
+
+        return addresses;
+    }
+
+    juce::String makeCatalogue (const TestServer& server, int numBanners, int numFooters, int numPlugins,
+                                const juce::String& picturePath)
+    {
+        return makeCatalogue (makePictureAddresses (server, picturePath, "banner", numBanners),
+                              makePictureAddresses (server, picturePath, "footer", numFooters),
+                              makePictureAddresses (server, picturePath, "plugin", numPlugins));
+    }
+
+    /** A view in its waiting state, with its clock stopped and values that show whether the
+        hand-off touched them, and a server whose first folder the test writes its catalogue to. */
+    class CatalogueWorker  : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (server.isListening()) << server.getStartupProblem();
+            view = makeWaitingView();
+        }
+
+        void TearDown() override
+        {
+            view = nullptr;
+            EXPECT_TRUE (waitForWorkersToFinish());
+        }
+
+        static std::unique_ptr<MainComponent> makeWaitingView()
+        {
+            auto v = std::make_unique<MainComponent>();
+            v->stopTimer();
+            v->spinnerAngle = 90.0f;
+            v->rotationElapsed = 7.4;
+            v->currentBannerIndex = 1;
+            v->currentFooterIndex = 2;
+            return v;
+        }
+
+        void writeFile (const juce::String& name, const juce::String& text)
+        {
+            ASSERT_TRUE (served.getChildFile (name).replaceWithText (text));
+        }
+
+        /** Starts the view's worker on a path of the server and waits until it has ended. */
+        void runWorker (MainComponent& target, const juce::String& path)
+        {
+            target.loadConfigFromJSON (juce::URL (server.getUrl (path)));
+            ASSERT_TRUE (waitForWorkersToFinish());
+        }
+
+        static void expectWaiting (const MainComponent& v)
+        {
+            EXPECT_TRUE (v.mainBanners.isEmpty());
+            EXPECT_TRUE (v.footers.isEmpty());
+            EXPECT_TRUE (v.pluginList->plugins.isEmpty());
+            EXPECT_EQ (v.currentBannerIndex, 1);
+            EXPECT_EQ (v.currentFooterIndex, 2);
+            EXPECT_EQ (v.pluginList->getBounds(), Rect (0, 0, 600, 300));
+        }
+
+        static void expectClockUntouched (const MainComponent& v)
+        {
+            EXPECT_FLOAT_EQ (v.spinnerAngle, 90.0f);
+            EXPECT_DOUBLE_EQ (v.rotationElapsed, 7.4);
+        }
+
+        TemporaryFolder folder;
+        juce::File served { folder.getFolder() };
+        TestServer server { { served, getFixture ({}) } };
+        std::unique_ptr<MainComponent> view;
+    };
+}
+
+TEST_F (CatalogueWorker, AnEmptyCatalogueIsAppliedWithEmptyLists)
+{
+    writeFile ("catalogue.json", "{}");
+    runWorker (*view, "/catalogue.json");
+
+    EXPECT_TRUE (view->mainBanners.isEmpty());
+    EXPECT_TRUE (view->footers.isEmpty());
+    EXPECT_TRUE (view->pluginList->plugins.isEmpty());
+    EXPECT_EQ (view->currentBannerIndex, 0);
+    EXPECT_EQ (view->currentFooterIndex, 0);
+    EXPECT_EQ (view->viewport.getHeight(), 441);
+    EXPECT_EQ (view->pluginList->getBounds(), Rect (0, 0, 1280, 72));
+    expectClockUntouched (*view);
+    EXPECT_EQ (server.getRequests(), juce::StringArray ("/catalogue.json"));
+}
+
+TEST_F (CatalogueWorker, RecordsArriveInOrderWithTheirPicturesAfterSequentialRequests)
+{
+    for (int numPlugins : { 5, 6 })
+    {
+        SCOPED_TRACE (numPlugins);
+        auto target = makeWaitingView();
+        auto before = server.getRequests().size();
+
+        writeFile ("catalogue.json", makeCatalogue (server, 3, 2, numPlugins, "/slow/20/red.png"));
+        runWorker (*target, "/catalogue.json");
+
+        ASSERT_EQ (target->mainBanners.size(), 3);
+        ASSERT_EQ (target->footers.size(), 2);
+        ASSERT_EQ (target->pluginList->plugins.size(), numPlugins);
+        EXPECT_EQ (target->currentBannerIndex, 0);
+        EXPECT_EQ (target->currentFooterIndex, 0);
+        EXPECT_EQ (target->pluginList->getBounds(), Rect (0, 0, 1280, 504));
+        expectClockUntouched (*target);
+
+        for (int i = 0; i < numPlugins; ++i)
+        {
+            auto* plugin = target->pluginList->plugins[i];
+            EXPECT_EQ (plugin->name, "Plug-in " + juce::String (i));
+            EXPECT_EQ (plugin->image.getBounds(), Rect (0, 0, 40, 30));
+        }
+
+        for (auto* list : { &target->mainBanners, &target->footers })
+            for (auto* banner : *list)
+                EXPECT_EQ (banner->image.getPixelAt (0, 0), juce::Colour (0xffff0000));
+
+        EXPECT_EQ (target->mainBanners[2]->linkUrl.toString (true), "https://example.com/banner2");
+
+        // The catalogue, then every main banner, every footer and every plug-in, one at a time.
+        juce::StringArray expected ("/catalogue.json");
+
+        for (auto [kind, count] : { std::pair ("banner", 3), std::pair ("footer", 2), std::pair ("plugin", numPlugins) })
+            for (int i = 0; i < count; ++i)
+                expected.add ("/slow/20/red.png?" + juce::String (kind) + "=" + juce::String (i));
+
+        auto requests = server.getRequests();
+        requests.removeRange (0, before);
+        EXPECT_EQ (requests, expected);
+
+        for (auto inProgress : server.getRequestsInProgress())
+            EXPECT_EQ (inProgress, 1);
+    }
+}
+
+TEST_F (CatalogueWorker, BodiesThatAreNoCatalogueHandNothingOver)
+{
+    writeFile ("spaces.json", " \t\r\n  ");
+    writeFile ("array.json", "[]");
+    writeFile ("banners-in-array.json", "[{\"Main Banners\":[]}]");
+    writeFile ("broken.json", "{\"Main Banners\": [");
+    writeFile ("catalogue.json", makeCatalogue (server, 1, 1, 1, "/red.png"));
+
+    const char* paths[] =
+    {
+        "/spaces.json", "/array.json", "/banners-in-array.json", "/broken.json",
+        "/nul/catalogue.json",           // a NUL first byte ends the text before it begins
+        "/status/404/missing.json",      // an HTML error page
+        "/empty/catalogue.json",
+        "/drop-half/catalogue.json",     // cut short: no longer JSON
+        "/close/catalogue.json",         // no answer at all
+        "/redirect/6/catalogue.json",
+    };
+
+    for (auto* path : paths)
+    {
+        SCOPED_TRACE (path);
+        auto target = makeWaitingView();
+        runWorker (*target, path);
+        expectWaiting (*target);
+        expectClockUntouched (*target);
+    }
+
+    // Nothing was asked for beyond the catalogues themselves.
+    for (auto& request : server.getRequests())
+        EXPECT_FALSE (request.contains ("red.png")) << request;
+
+    // And the same catalogue, sound, does reach a view.
+    runWorker (*view, "/redirect/5/catalogue.json");
+    EXPECT_EQ (view->pluginList->plugins.size(), 1);
+}
+
+TEST_F (CatalogueWorker, RecordsArriveWithoutPicturesWhenEveryPictureFails)
+{
+    juce::StringArray plugins;
+
+    for (auto* path : { "/close/red.png", "/empty/red.png", "/truncated.png", "/huge.jpg", "/drop-half/noise.gif" })
+        plugins.add (server.getUrl (path));
+
+    plugins.add ("http://127.0.0.1:9/red.png");
+
+    writeFile ("catalogue.json", makeCatalogue (makePictureAddresses (server, "/status/404/missing.png", "banner", 2),
+                                                { server.getUrl ("/red.bmp") }, plugins));
+
+    runWorker (*view, "/catalogue.json");
+
+    ASSERT_EQ (view->mainBanners.size(), 2);
+    ASSERT_EQ (view->footers.size(), 1);
+    ASSERT_EQ (view->pluginList->plugins.size(), 6);
+    EXPECT_EQ (view->pluginList->getBounds(), Rect (0, 0, 1280, 504));
+
+    for (auto* list : { &view->mainBanners, &view->footers })
+        for (auto* banner : *list)
+            EXPECT_FALSE (banner->image.isValid());
+
+    for (auto* plugin : view->pluginList->plugins)
+        EXPECT_FALSE (plugin->image.isValid()) << plugin->name;
+
+    EXPECT_EQ (view->pluginList->plugins[5]->name, "Plug-in 5");
+}
+
+// Destroyed while its pictures download: the worker still fetches them all, and its records
+// reach no view, neither the one gone nor another one.
+TEST_F (CatalogueWorker, AViewDestroyedDuringTheDownloadGetsNothingAndNothingCrashes)
+{
+    writeFile ("catalogue.json", makeCatalogue (server, 2, 2, 4, "/slow/150/red.png"));
+    auto doomed = makeWaitingView();
+    doomed->loadConfigFromJSON (juce::URL (server.getUrl ("/catalogue.json")));
+
+    ASSERT_TRUE (server.waitForRequests (3));
+    doomed = nullptr;
+
+    ASSERT_TRUE (waitForWorkersToFinish());
+    EXPECT_EQ (server.getRequests().size(), 1 + 2 + 2 + 4);
+    expectWaiting (*view);
+}
+
+// The weak reference is tested before anything is requested.
+TEST_F (CatalogueWorker, AViewGoneBeforeTheWorkerStartsCausesNoRequest)
+{
+    writeFile ("catalogue.json", "{}");
+    auto doomed = makeWaitingView();
+    doomed->loadConfigFromJSON (juce::URL (server.getUrl ("/catalogue.json")));
+    doomed = nullptr;
+
+    ASSERT_TRUE (waitForWorkersToFinish());
+    EXPECT_TRUE (server.getRequests().isEmpty());
+}
+
+// Nothing limits the wait for an answer: the worker waits as long as the server holds the
+// request, and when the connection finally closes without an answer, hands nothing over.
+TEST_F (CatalogueWorker, AServerThatNeverAnswersKeepsTheViewWaiting)
+{
+    view->loadConfigFromJSON (juce::URL (server.getUrl ("/hang/catalogue.json")));
+    ASSERT_TRUE (server.waitForRequests (1));
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_GT (DetachedWork::getNumRunning(), 0);
+    expectWaiting (*view);
+
+    server.stop();
+    ASSERT_TRUE (waitForWorkersToFinish());
+    expectWaiting (*view);
+}
+
+// A server whose certificate nobody vouches for is not talked to, although it serves the
+// catalogue to a client that trusts its certificate.
+TEST (CatalogueWorkerOverHttps, ASelfSignedCertificateIsRefused)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE (folder.getChildFile ("catalogue.json").replaceWithText ("{}"));
+
+    TestServer server ({ folder.getFolder() }, TestServer::Scheme::https);
+    ASSERT_TRUE (server.isListening()) << server.getStartupProblem();
+
+    juce::ChildProcess client;
+    ASSERT_TRUE (client.start ({ QUILLMOOR_PYTHON, "-c",
+                                 "import ssl, sys, urllib.request\n"
+                                 "context = ssl.create_default_context(cafile=sys.argv[2])\n"
+                                 "print(urllib.request.urlopen(sys.argv[1], context=context).read().decode())\n",
+                                 server.getUrl ("/catalogue.json"), server.getCertificate().getFullPathName() }));
+    EXPECT_EQ (client.readAllProcessOutput().trim(), "{}");
+
+    auto view = std::make_unique<MainComponent>();
+    view->loadConfigFromJSON (juce::URL (server.getUrl ("/catalogue.json")));
+    ASSERT_TRUE (waitForWorkersToFinish());
+
+    EXPECT_EQ (view->pluginList->getBounds(), Rect (0, 0, 600, 300));
+    ASSERT_TRUE (server.waitForRequests (2));
+    EXPECT_EQ (server.getRequests().size(), 2);
+    EXPECT_EQ (server.getRequests()[0], "/catalogue.json");
+    EXPECT_TRUE (server.getRequests()[1].startsWith ("!tls-handshake-failed")) << server.getRequests()[1];
+
+    EXPECT_FALSE (MainComponent::loadImageFromURL (juce::URL (server.getUrl ("/catalogue.json"))).isValid());
+}

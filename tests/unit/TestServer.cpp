@@ -1,0 +1,147 @@
+#include "TestServer.h"
+#include "DetachedWork.h"
+
+#include <juce_events/juce_events.h>
+
+bool pumpMessagesUntil (const std::function<bool()>& condition, int maxMilliseconds)
+{
+    auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) maxMilliseconds;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return condition();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+bool waitForWorkersToFinish()
+{
+    auto finished = pumpMessagesUntil ([] { return DetachedWork::getNumRunning() == 0; });
+
+    // A worker posts before it ends: its message is already queued and goes out now.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return finished;
+}
+
+juce::File getFixture (const juce::String& name)
+{
+    return juce::File (QUILLMOOR_FIXTURES_DIR).getChildFile (name);
+}
+
+//==============================================================================
+TemporaryFolder::TemporaryFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getNonexistentChildFile ("quillmoor-test", {}, false))
+{
+    folder.createDirectory();
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    folder.deleteRecursively();
+}
+
+//==============================================================================
+TestServer::TestServer (juce::Array<juce::File> rootFolders, Scheme schemeToUse, juce::StringArray extraArguments)
+    : workFolder (work.getFolder()),
+      scheme (schemeToUse == Scheme::https ? "https" : "http")
+{
+    juce::StringArray command { QUILLMOOR_PYTHON, QUILLMOOR_SERVER_SCRIPT,
+                                "--port-file", workFolder.getChildFile ("port").getFullPathName(),
+                                "--log", workFolder.getChildFile ("requests.log").getFullPathName() };
+
+    for (auto& root : rootFolders)
+        command.addArray ({ "--root", root.getFullPathName() });
+
+    if (schemeToUse == Scheme::https)
+    {
+        juce::ChildProcess openssl;
+        auto key = workFolder.getChildFile ("key.pem").getFullPathName();
+
+        if (! openssl.start ({ QUILLMOOR_OPENSSL, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                               "-nodes", "-keyout", key, "-out", getCertificate().getFullPathName(), "-days", "2",
+                               "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1" })
+             || ! openssl.waitForProcessToFinish (60000) || openssl.getExitCode() != 0)
+        {
+            startupProblem = "openssl could not make a certificate";
+            return;
+        }
+
+        command.addArray ({ "--tls-cert", getCertificate().getFullPathName(), "--tls-key", key });
+    }
+
+    command.addArray (extraArguments);
+
+    if (! process.start (command, 0))
+    {
+        startupProblem = "could not start " + command.joinIntoString (" ");
+        return;
+    }
+
+    auto portFile = workFolder.getChildFile ("port");
+
+    if (! pumpMessagesUntil ([&] { return portFile.existsAsFile() || ! process.isRunning(); }, 30000)
+         || ! portFile.existsAsFile())
+    {
+        startupProblem = "the server did not start: " + command.joinIntoString (" ");
+        return;
+    }
+
+    port = portFile.loadFileAsString().trim().getIntValue();
+}
+
+TestServer::~TestServer()
+{
+    stop();
+}
+
+void TestServer::stop()
+{
+    if (process.isRunning())
+    {
+        process.kill();
+        process.waitForProcessToFinish (10000);
+    }
+}
+
+juce::String TestServer::getUrl (const juce::String& pathAndQuery) const
+{
+    return scheme + "://127.0.0.1:" + juce::String (port) + pathAndQuery;
+}
+
+juce::StringArray TestServer::readLog() const
+{
+    juce::StringArray lines;
+    lines.addLines (workFolder.getChildFile ("requests.log").loadFileAsString());
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+juce::StringArray TestServer::getRequests() const
+{
+    juce::StringArray targets;
+
+    for (auto& line : readLog())
+        targets.add (line.fromFirstOccurrenceOf ("\t", false, false));
+
+    return targets;
+}
+
+juce::Array<int> TestServer::getRequestsInProgress() const
+{
+    juce::Array<int> counts;
+
+    for (auto& line : readLog())
+        counts.add (line.upToFirstOccurrenceOf ("\t", false, false).getIntValue());
+
+    return counts;
+}
+
+bool TestServer::waitForRequests (int count) const
+{
+    return pumpMessagesUntil ([&] { return getRequests().size() >= count; });
+}

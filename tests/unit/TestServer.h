@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** Runs the message loop until the condition holds, for at most the given time (a bound that only
+    guards against a hang, never a measure of speed). Returns the condition's last value. */
+bool pumpMessagesUntil (const std::function<bool()>& condition, int maxMilliseconds = 60000);
+
+/** Runs the message loop until no detached worker is left, then a little longer, so that whatever
+    a worker posted before it ended has been delivered. False if a worker is still running. */
+bool waitForWorkersToFinish();
+
+/** The folder of pictures made by tests/fixtures/make-fixtures.sh. */
+juce::File getFixture (const juce::String& name);
+
+/** A folder that is deleted with this object. */
+class TemporaryFolder
+{
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+
+    const juce::File& getFolder() const noexcept   { return folder; }
+    juce::File getChildFile (const juce::String& name) const   { return folder.getChildFile (name); }
+
+private:
+    juce::File folder;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemporaryFolder)
+};
+
+/** tests/server/catalogue_server.py on a free port of 127.0.0.1, for the life of this object.
+    It serves the given folders (in order) and records every request. */
+class TestServer
+{
+public:
+    enum class Scheme { http, https };
+
+    explicit TestServer (juce::Array<juce::File> rootFolders, Scheme = Scheme::http,
+                         juce::StringArray extraArguments = {});
+    ~TestServer();
+
+    /** False if the server could not be started; the reason is in getStartupProblem(). */
+    bool isListening() const noexcept                  { return port > 0; }
+    const juce::String& getStartupProblem() const noexcept { return startupProblem; }
+
+    int getPort() const noexcept                      { return port; }
+
+    /** "<scheme>://127.0.0.1:<port>" followed by the path (and query) given. */
+    juce::String getUrl (const juce::String& pathAndQuery) const;
+
+    /** The request targets (path and query) received so far, in the order they arrived; failed
+        TLS handshakes appear as "!tls-handshake-failed ...". */
+    juce::StringArray getRequests() const;
+
+    /** For each request, how many were in progress when it arrived (itself included). */
+    juce::Array<int> getRequestsInProgress() const;
+
+    /** Waits, running the message loop, until at least this many requests have arrived. */
+    bool waitForRequests (int count) const;
+
+    /** The self-signed certificate of an https server. */
+    juce::File getCertificate() const        { return workFolder.getChildFile ("cert.pem"); }
+
+    /** Ends the server at once; its connections close. */
+    void stop();
+
+private:
+    juce::StringArray readLog() const;
+
+    TemporaryFolder work;
+    juce::File workFolder;
+    juce::String scheme;
+    int port = 0;
+    juce::String startupProblem;
+    juce::ChildProcess process;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestServer)
+};
