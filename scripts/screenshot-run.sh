@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Starts the program on the current display, waits for its window, saves a screenshot and closes
-# the window the way its close button would. Exits with the program's exit code.
-#   screenshot-run.sh <app> <send-close-message> <screenshot.png> [seconds to wait after mapping]
+# Starts the program on the current display, waits for its window and then for a readiness
+# command (up to 60 s), saves a screenshot and closes the window the way its close button would.
+# Exits with the program's exit code.
+#   screenshot-run.sh <app> <send-close-message> <screenshot.png> [readiness shell command]
 set -euo pipefail
-app=$1 closer=$2 screenshot=$3 settle=${4:-1}
+app=$1 closer=$2 screenshot=$3 ready=${4:-sleep 1}
 
 "$app" &
 pid=$!
@@ -17,7 +18,11 @@ for _ in $(seq 1 200); do
 done
 [ -n "$id" ] || { echo "the window did not appear" >&2; exit 1; }
 
-sleep "$settle"
+for _ in $(seq 1 600); do
+    bash -c "$ready" && break
+    sleep 0.1
+done
+
 import -window "$id" "$screenshot"
 "$closer" "$id"
 

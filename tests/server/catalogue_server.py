@@ -4,13 +4,17 @@ pictures from folders on this machine, records every request, and misbehaves on 
 
 Usage:
   catalogue_server.py --root DIR [--root DIR ...] [--port N] [--port-file FILE] [--log FILE]
-                      [--route FROM=TO ...] [--tls-cert CERT --tls-key KEY]
+                      [--route FROM=TO ...] [--tls-cert CERT --tls-key KEY] [--resolve-relative]
 
 --port 0 (the default) takes a free port; --port-file receives the port once the server listens.
 It listens on 127.0.0.1 only. Standard library only.
 
 --route answers requests for the path FROM as if they asked for TO, so that a program with a
 fixed address can be served any behaviour, e.g. --route /catalogue.json=/slow/3000/catalogue.json.
+
+--resolve-relative serves every .json file with each relative "Image URL" in it made absolute on
+this server (e.g. "pictures/a.png" becomes "http://127.0.0.1:<port>/pictures/a.png"), so that a
+catalogue folder can name its own pictures without knowing the port it will be served on.
 
 A request's path chooses what it gets. Prefixes can be chained, e.g. /slow/200/redirect/2/red.png:
 
@@ -35,6 +39,7 @@ TLS handshake is logged as the count, a tab and "!tls-handshake-failed <reason>"
 
 import argparse
 import http.server
+import json
 import os
 import socket
 import ssl
@@ -178,6 +183,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = self.readFile(path)
         if body is None:
             return self.send(404, ERROR_PAGE % (404, 404), "text/html")
+        if self.server.resolveRelative and path.lower().endswith(".json"):
+            body = self.resolveRelativePictures(body)
         return self.send(200, body)
 
     # --- helpers ------------------------------------------------------------------------------
@@ -193,6 +200,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     with open(full, "rb") as f:
                         return f.read()
         return None
+
+    def resolveRelativePictures(self, body):
+        try:
+            catalogue = json.loads(body)
+        except ValueError:
+            return body
+        base = "%s://127.0.0.1:%d/" % (self.server.scheme, self.server.server_address[1])
+
+        def visit(value):
+            if isinstance(value, dict):
+                for key, item in value.items():
+                    if key == "Image URL" and isinstance(item, str) and item and "://" not in item:
+                        value[key] = urllib.parse.urljoin(base, item)
+                    else:
+                        visit(item)
+            elif isinstance(value, list):
+                for item in value:
+                    visit(item)
+
+        visit(catalogue)
+        return json.dumps(catalogue, ensure_ascii=False, indent=1).encode("utf-8")
 
     def send(self, code, body, contentType=None, extraHeaders=()):
         self.send_response(code)
@@ -225,8 +253,9 @@ class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, address, roots, routes, log, tlsContext):
+    def __init__(self, address, roots, routes, log, tlsContext, resolveRelative=False):
         self.roots = roots
+        self.resolveRelative = resolveRelative
         self.routes = routes
         self.log = log
         self.tlsContext = tlsContext
@@ -252,6 +281,8 @@ def main():
     parser.add_argument("--route", action="append", default=[], help="FROM=TO (repeatable)")
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
+    parser.add_argument("--resolve-relative", action="store_true",
+                        help="make relative \"Image URL\"s in served .json files absolute on this server")
     args = parser.parse_args()
 
     tlsContext = None
@@ -261,7 +292,7 @@ def main():
 
     routes = dict(route.split("=", 1) for route in args.route)
     server = Server(("127.0.0.1", args.port), [os.path.abspath(r) for r in args.root], routes,
-                    RequestLog(args.log), tlsContext)
+                    RequestLog(args.log), tlsContext, args.resolve_relative)
 
     port = server.server_address[1]
     if args.port_file:

@@ -1,0 +1,291 @@
+#!/usr/bin/env python3
+"""The real program in a real window, driven as a user would: xdotool moves the pointer and clicks,
+ImageMagick's import reads the window's pixels, a stand-in xdg-open first on PATH records what a
+click opens, and the test server serves the demo catalogue.
+
+  storefront_test.py <scenario> <app> <send-close-message> <server script> <demo folder> <port>
+
+Scenarios:
+  populated   the demo catalogue arrives: bands, grid and scroll bar as drawn; every kind of click;
+              clicks after scrolling to the end; a resize re-lays out the bands; closing exits 0
+  server-down nothing listens: the spinners turn, the grid stays empty, closing exits 0
+
+Needs an X display (scripts/with-xvfb.sh) and ImageMagick 6.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+CONVERT = os.environ.get("IMAGEMAGICK_CONVERT", "convert-im6.q16")
+IMPORT = os.environ.get("IMAGEMAGICK_IMPORT", "import-im6.q16")
+HOME_URL = os.environ.get("QUILLMOOR_HOME_URL", "https://www.quillmoor.example")
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAILED: " + message, flush=True)
+    return condition
+
+
+def waitFor(predicate, seconds=20.0):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        result = predicate()
+        if result:
+            return result
+        time.sleep(0.05)
+    return predicate()
+
+
+class Picture:
+    """Raw 8-bit RGB pixels of a picture file, or of a picture scaled by ImageMagick."""
+
+    def __init__(self, path, size=None, background=None):
+        args = [CONVERT, path]
+        if background:
+            args += ["-background", background, "-flatten"]
+        if size:
+            args += ["-resize", "%dx%d!" % size]
+        info = subprocess.run([CONVERT, path] + args[2:] + ["-format", "%w %h", "info:"],
+                              check=True, capture_output=True, text=True).stdout.split()
+        self.width, self.height = int(info[0]), int(info[1])
+        self.data = subprocess.run(args + ["-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def region(self, x, y, w, h):
+        return [self.pixel(x + i, y + j) for j in range(h) for i in range(w)]
+
+
+def meanDifference(a, b):
+    return sum(abs(p - q) for pa, pb in zip(a, b) for p, q in zip(pa, pb)) / (3.0 * len(a))
+
+
+def isColour(pixel, colour, tolerance=0):
+    return all(abs(p - c) <= tolerance for p, c in zip(pixel, colour))
+
+
+BLACK, WHITE, TRACK, THUMB = (0, 0, 0), (255, 255, 255), (0xEC, 0xEC, 0xEC), (0x80, 0x80, 0x80)
+
+
+class Session:
+    """The test server, the program with a stand-in browser launcher, and its window."""
+
+    def __init__(self, app, closer, serverScript, demo, port, serve=True):
+        self.closer = closer
+        self.work = tempfile.mkdtemp(prefix="quillmoor-storefront-")
+        self.launches = os.path.join(self.work, "launches.log")
+        self.server = None
+
+        if serve:
+            portFile = os.path.join(self.work, "port")
+            self.server = subprocess.Popen([sys.executable, serverScript, "--root", demo, "--port", str(port),
+                                            "--port-file", portFile, "--log", os.path.join(self.work, "requests.log"),
+                                            "--resolve-relative", "--route", "/quillmoor-installer-json=/catalogue.json"])
+            if not waitFor(lambda: os.path.exists(portFile), 10):
+                raise RuntimeError("the test server did not start on port %d" % port)
+
+        launcher = os.path.join(self.work, "bin", "xdg-open")
+        os.makedirs(os.path.dirname(launcher))
+        with open(launcher, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\t%%s\\n' \"$#\" \"$1\" >> '%s'\n" % self.launches)
+        os.chmod(launcher, 0o755)
+
+        environment = dict(os.environ, PATH=os.path.dirname(launcher) + ":" + os.environ["PATH"])
+        self.app = subprocess.Popen([app], env=environment)
+        self.window = waitFor(self.findWindow, 20)
+        if not self.window:
+            raise RuntimeError("the window did not appear")
+
+    def findWindow(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quillmoor Installer$"],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    def screenshot(self):
+        path = os.path.join(self.work, "window-%f.png" % time.monotonic())
+        subprocess.run([IMPORT, "-window", self.window, path], check=True)
+        return Picture(path)
+
+    def click(self, x, y, button=1):
+        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", str(button)], check=True)
+
+    def scroll(self, x, y, steps):
+        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y),
+                        "click", "--repeat", str(steps), "--delay", "30", "5"], check=True)
+
+    def opened(self):
+        if not os.path.exists(self.launches):
+            return []
+        with open(self.launches) as f:
+            lines = [line.rstrip("\n").split("\t", 1) for line in f if line.strip()]
+        return [text if count == "1" else "unexpected arguments: %s %s" % (count, text) for count, text in lines]
+
+    def clickAndCollect(self, x, y):
+        """What one click opens: the click, then a press on the logo as a sentinel; once the
+        sentinel's launch has arrived, anything the click started has had the same time to arrive."""
+        before = len(self.opened())
+        self.click(x, y)
+        homeBefore = waitFor(lambda: None, 0.3) or self.opened()[before:].count(HOME_URL)
+        self.click(640, 27)
+        waitFor(lambda: self.opened()[before:].count(HOME_URL) > homeBefore, 10)
+        time.sleep(0.3)
+        opened = self.opened()[before:]
+        if HOME_URL in opened:
+            opened.remove(HOME_URL)
+        return opened
+
+    def close(self):
+        subprocess.run([self.closer, self.window], check=True)
+        try:
+            return self.app.wait(20)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.app.poll() is None:
+            self.app.kill()
+        if self.server:
+            self.server.terminate()
+            self.server.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def populated(session, demo):
+    with open(os.path.join(demo, "catalogue.json"), encoding="utf-8") as f:
+        catalogue = json.load(f)
+
+    banners, footers, plugins = catalogue["Main Banners"], catalogue["Footers"], catalogue["Plugins"]
+    demoPicture = lambda entry, size: Picture(os.path.join(demo, entry["Image URL"]), size)
+
+    # The catalogue is shown once banner 0 covers the banner band.
+    bannerReference = demoPicture(banners[0], (1280, 135)).region(0, 0, 1280, 135)
+
+    def bannerShown():
+        shot = session.screenshot()
+        return meanDifference(shot.region(0, 54, 1280, 135), bannerReference) < 8
+
+    if not check(waitFor(bannerShown, 30), "the catalogue's first banner never filled the banner band"):
+        return
+    shot = session.screenshot()
+
+    def compare(name, area, reference, limit=8.0):
+        difference = meanDifference(shot.region(*area), reference.region(0, 0, area[2], area[3]))
+        check(difference < limit, "%s at %s differs from its picture by %.1f on average" % (name, area, difference))
+
+    # Header: black, with the wordmark inside the logo rectangle (538, 5, 209, 45) and nowhere else.
+    header = [(x, y) for y in range(54) for x in range(1280) if not isColour(shot.pixel(x, y), BLACK, 8)]
+    check(header and all(538 <= x < 747 and 5 <= y < 50 for x, y in header), "the header holds more than the logo")
+    compare("the logo", (538, 5, 209, 45), Picture(os.path.join(ROOT, "resources", "quillmoor-wordmark.png"), (209, 45), "black"), 12)
+
+    # Banner 0 and footer 0 stretched over their bands.
+    compare("banner 0", (0, 54, 1280, 135), demoPicture(banners[0], (1280, 135)))
+    compare("footer 0", (0, 630, 1280, 90), demoPicture(footers[0], (1280, 90)))
+
+    # The grid of seven plug-ins is 1280 x 648 in the 441-pixel viewport at y = 189: scale 2.133 x 1.8.
+    compare("plug-in 0's picture", (149, 225, 128, 108), demoPicture(plugins[0], (128, 108)))
+    compare("plug-in 1's picture", (746, 225, 128, 108), demoPicture(plugins[1], (128, 108)))
+    icon = Picture(os.path.join(ROOT, "resources", "download-icon.png"), (64, 54), "white")
+    compare("plug-in 0's icon", (85, 252, 64, 54), icon, 12)
+    compare("plug-in 1's icon", (682, 252, 64, 54), icon, 12)
+
+    # The light scroll bar along the grid band's right edge, its grey thumb at the top.
+    check(all(isColour(shot.pixel(x, 200), THUMB) for x in range(1272, 1280)), "no grey thumb at the top of the scroll bar")
+    check(all(isColour(shot.pixel(x, 620), TRACK) for x in range(1272, 1280)), "no light track below the thumb")
+    check(isColour(shot.pixel(1271, 620), WHITE), "the scroll bar is wider than 8 pixels")
+
+    # Clicks: each opens exactly its address, and only that.
+    expectations = [
+        ("the logo", (640, 27), [HOME_URL]),
+        ("the banner band", (300, 120), [banners[0]["Link URL"]]),
+        ("the footer band", (900, 700), [footers[0]["Link URL"]]),
+        ("plug-in 0's picture", (213, 279), [plugins[0]["Product Page URL"]]),
+        ("plug-in 0's icon", (117, 279), [plugins[0]["MAC URL"]]),
+        ("plug-in 1's icon", (714, 279), [plugins[1]["MAC URL"]]),
+        ("plug-in 3's icon, whose MAC URL is empty", (714, 423), []),
+        ("plug-in 3's picture", (810, 423), [plugins[3]["Product Page URL"]]),
+        ("the grid between cells", (640, 300), []),
+    ]
+    check(plugins[3]["MAC URL"] == "", "the demo's fourth plug-in should have no MAC URL")
+
+    for name, (x, y), expected in expectations:
+        opened = session.clickAndCollect(x, y)
+        check(opened == expected, "a click on %s opened %s, not %s" % (name, opened, expected))
+
+    # Scrolled to its end (207 pixels), the grid still maps clicks to the right plug-in: the last
+    # plug-in's picture is at grid y 468, so on screen at 189 + 468 - 207.
+    session.scroll(640, 400, 30)
+    waitFor(lambda: isColour(session.screenshot().pixel(1275, 620), THUMB), 5)
+    check(isColour(session.screenshot().pixel(1275, 620), THUMB), "the scroll bar's thumb did not reach the bottom")
+    opened = session.clickAndCollect(213, 189 + 468 - 207 + 54)
+    check(opened == [plugins[6]["Product Page URL"]], "after scrolling, a click on the last picture opened %s" % opened)
+    opened = session.clickAndCollect(117, 189 + 351 - 207 + 27)
+    check(opened == [plugins[4]["MAC URL"]], "after scrolling, a click on plug-in 4's icon opened %s" % opened)
+
+    # A resize re-lays out the bands: at 900 x 600 the header is 45 high, the banner band 112 (half to
+    # even), the grid band 368, and the footer starts at 525.
+    subprocess.run(["xdotool", "windowsize", session.window, "900", "600"], check=True)
+    resized = waitFor(lambda: (lambda s: s if s.width == 900 and s.height == 600 else None)(session.screenshot()), 10)
+    if check(resized, "the window did not take the size 900 x 600"):
+        time.sleep(0.5)
+        shot = session.screenshot()
+        check(all(isColour(shot.pixel(5, y), BLACK) for y in range(45)), "the header is not 45 pixels high")
+        check(not isColour(shot.pixel(5, 45), BLACK, 8), "the banner band does not start at y = 45")
+        compare("banner 0 at 900 x 600", (0, 45, 900, 112), demoPicture(banners[0], (900, 112)))
+        compare("footer 0 at 900 x 600", (0, 525, 900, 75), demoPicture(footers[0], (900, 75)))
+        check(isColour(shot.pixel(5, 160), WHITE) and isColour(shot.pixel(5, 520), WHITE), "the grid band is not white at its left margin")
+
+
+def serverDown(session):
+    time.sleep(1.0)
+    first = session.screenshot()
+    time.sleep(0.5)
+    second = session.screenshot()
+
+    spinners = [(632, 113, 17, 17), (632, 667, 17, 17)]
+    inSpinner = lambda x, y: any(sx <= x < sx + w and sy <= y < sy + h for sx, sy, w, h in spinners)
+    changed = [(x, y) for y in range(720) for x in range(1280) if first.pixel(x, y) != second.pixel(x, y)]
+    check(changed, "nothing changed on screen in half a second: the spinners do not turn")
+    check(all(inSpinner(x, y) for x, y in changed), "pixels outside the spinners changed: %s" % changed[:5])
+    check(all(isColour(second.pixel(x, y), WHITE) for y in range(189, 630, 7) for x in range(0, 1280, 7)),
+          "the grid band is not empty and white")
+
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def main():
+    scenario, app, closer, serverScript, demo, port = sys.argv[1:7]
+    session = Session(app, closer, serverScript, demo, int(port), serve=(scenario != "server-down"))
+    try:
+        if scenario == "populated":
+            populated(session, demo)
+        elif scenario == "server-down":
+            serverDown(session)
+        else:
+            raise SystemExit("unknown scenario " + scenario)
+
+        code = session.close()
+        check(code == 0, "closing the window ended the program with %s, not 0" % code)
+    finally:
+        session.stop()
+
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
