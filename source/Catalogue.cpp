@@ -97,6 +97,38 @@ juce::String makeValidUtf8 (const juce::String& text)
     return repaired.toUTF8();
 }
 
+juce::String replaceNulEscapes (const juce::String& jsonText)
+{
+    if (! jsonText.contains ("\\u0000"))
+        return jsonText;
+
+    auto* bytes = jsonText.toRawUTF8();
+    auto numBytes = std::strlen (bytes);
+    juce::MemoryOutputStream replaced (numBytes + 16);
+
+    for (size_t i = 0; i < numBytes;)
+    {
+        if (bytes[i] != '\\' || i + 1 >= numBytes)
+        {
+            replaced.writeByte (bytes[i++]);
+        }
+        else if (numBytes - i >= 6 && std::memcmp (bytes + i, "\\u0000", 6) == 0)
+        {
+            replaced.write ("\\ufffd", 6);
+            i += 6;
+        }
+        else
+        {
+            // An escape pair is copied whole, so that an escaped backslash followed by "u0000"
+            // stays what it is.
+            replaced.write (bytes + i, 2);
+            i += 2;
+        }
+    }
+
+    return replaced.toUTF8();
+}
+
 namespace
 {
     juce::String readText (const juce::var& entry, const char* key)
@@ -152,7 +184,7 @@ bool parseCatalogue (const juce::String& catalogueText,
                      juce::OwnedArray<BannerInfo>& footers,
                      juce::OwnedArray<PluginInfo>& plugins)
 {
-    auto jsonText = makeValidUtf8 (catalogueText);
+    auto jsonText = replaceNulEscapes (makeValidUtf8 (catalogueText));
 
     if (findJsonNestingDepth (jsonText) > maxCatalogueNestingDepth)
         return false;

@@ -140,7 +140,9 @@ TEST (ParseCatalogue, SurvivesTheJsonTestSuiteAndRefusesEveryRootThatIsNoObject)
         auto result = lists.parse (text);
         accepted += result ? 1 : 0;
 
-        if (! text.trimStart().startsWithChar ('{'))
+        // Repaired first, as the reader does: the framework's string code reads past the end of a
+        // truncated UTF-8 sequence.
+        if (! makeValidUtf8 (text).trimStart().startsWithChar ('{'))
         {
             EXPECT_FALSE (result);
         }
@@ -179,6 +181,32 @@ TEST (ParseCatalogue, RepairsBytesThatAreNoUtf8)
     Lists lists;
     ASSERT_TRUE (lists.parse (juce::String::fromUTF8 (catalogue, (int) std::strlen (catalogue))));
     EXPECT_EQ (lists.plugins[0]->name, juce::String::fromUTF8 ("Fern\xef\xbf\xbdwave"));
+}
+
+// The framework's reader refuses a whole document over one escaped NUL, and a NUL would cut a text
+// or an address short: each becomes U+FFFD, and nothing else changes.
+TEST (ParseCatalogue, ReadsEscapedNulsAsReplacementCharacters)
+{
+    const std::pair<const char*, const char*> cases[] =
+    {
+        { R"({"a":"x\u0000y"})",      R"({"a":"x\ufffdy"})" },
+        { R"(["\u0000\u0000"])",      R"(["\ufffd\ufffd"])" },
+        { R"({"a":"\\u0000"})",      R"({"a":"\\u0000"})" },     // an escaped backslash, then text
+        { R"({"a":"\\\u0000"})",    R"({"a":"\\\ufffd"})" },
+        { R"({"a":"\u00001"})",       R"({"a":"\ufffd1"})" },
+        { R"({"a":"\u0001 \n"})",    R"({"a":"\u0001 \n"})" },
+        { R"({"a":"ends in \u000)",   R"({"a":"ends in \u000)" },
+        { R"({"a":"ends in \)",       R"({"a":"ends in \)" },
+    };
+
+    for (auto& [input, expected] : cases)
+        EXPECT_STREQ (replaceNulEscapes (input).toRawUTF8(), expected) << input;
+
+    Lists lists;
+    ASSERT_TRUE (lists.parse (R"({"Plugins":[{"Name":"Fern\u0000wave","Image URL":"https://a.example/p.png\u0000.evil.example/x.png"}]})"));
+    ASSERT_EQ (lists.plugins.size(), 1);
+    EXPECT_EQ (lists.plugins[0]->name, juce::String::fromUTF8 ("Fern\xef\xbf\xbdwave"));
+    EXPECT_EQ (lists.plugins[0]->imageUrl.toString (true), juce::String::fromUTF8 ("https://a.example/p.png\xef\xbf\xbd.evil.example/x.png"));
 }
 
 TEST (ParseCatalogue, SurvivesEveryInputThatOnceBrokeIt)
