@@ -74,8 +74,10 @@ juce::String makeValidUtf8 (const juce::String& text)
     while (i < numBytes && sequenceLength (i) > 0)
         i += sequenceLength (i);
 
+    // A copy even when nothing needs repair: a string made from raw bytes may hold more after its
+    // first NUL, and the copy ends there.
     if (i == numBytes)
-        return text;
+        return juce::String (juce::CharPointer_UTF8 (text.toRawUTF8()), juce::CharPointer_UTF8 (text.toRawUTF8() + numBytes));
 
     juce::MemoryOutputStream repaired (numBytes + 16);
     repaired.write (bytes, i);
@@ -185,6 +187,13 @@ bool parseCatalogue (const juce::String& catalogueText,
                      juce::OwnedArray<PluginInfo>& plugins)
 {
     auto jsonText = replaceNulEscapes (makeValidUtf8 (catalogueText));
+
+    // The framework's reader takes the character after a '-' for a digit without looking, so at
+    // the end of the text it steps over the final NUL and reads on beyond it. A text that ends in
+    // '-' is unfinished JSON, unless the '-' follows the root value, where nothing is read: a '0'
+    // after it changes neither.
+    if (jsonText.trimEnd().endsWithChar ('-'))
+        jsonText << '0';
 
     if (findJsonNestingDepth (jsonText) > maxCatalogueNestingDepth)
         return false;

@@ -31,10 +31,10 @@ constexpr int maxCatalogueNestingDepth = 256;
     outside strings. Stops counting once the depth passes the given limit. */
 int findJsonNestingDepth (const juce::String& jsonText, int stopAbove = maxCatalogueNestingDepth);
 
-/** Returns the text unchanged when its bytes are well-formed UTF-8, or else a copy in which every
-    byte that does not belong to a complete sequence is replaced by U+FFFD. The framework's string
-    code assumes well-formed text and reads past the end of a truncated sequence, so outside text
-    passes through here before anything walks through it. */
+/** Returns a copy of the text, up to its first NUL, in which every byte that does not belong to
+    a complete UTF-8 sequence is replaced by U+FFFD. The framework's string code assumes
+    well-formed text and reads past the end of a truncated sequence, so outside text passes
+    through here before anything walks through it. */
 juce::String makeValidUtf8 (const juce::String& text);
 
 /** Returns the JSON text with every \u0000 escape replaced by \ufffd, the replacement character.

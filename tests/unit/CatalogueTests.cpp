@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
     struct Lists
@@ -209,9 +211,33 @@ TEST (ParseCatalogue, ReadsEscapedNulsAsReplacementCharacters)
     EXPECT_EQ (lists.plugins[0]->imageUrl.toString (true), juce::String::fromUTF8 ("https://a.example/p.png\xef\xbf\xbd.evil.example/x.png"));
 }
 
+// The text ends at its first NUL, as the worker makes it from the body, and at its last byte. The
+// framework's reader steps over the character after a '-' without looking; it must be led beyond
+// neither end (found by fuzzing: a deep nest after the NUL overflowed the stack).
+TEST (ParseCatalogue, ReadsNothingBeyondTheEndOfTheText)
+{
+    struct Case { std::string bytes; bool accepted; };
+
+    const Case cases[] =
+    {
+        { std::string ("{\"Plugins\":[{}],\"a\":-") + '\0' + "1}", false },   // unfinished where its text ends
+        { std::string ("[-") + '\0' + "," + std::string (1000000, '['), false },
+        { "[-", false },
+        { "{\"Plugins\":[{}],\"a\": - \n", false },
+        { "{\"Plugins\":[{}]} -", true },                                     // after the root: not read
+    };
+
+    for (auto& c : cases)
+    {
+        Lists lists;
+        EXPECT_EQ (lists.parse (juce::MemoryBlock (c.bytes.data(), c.bytes.size()).toString()), c.accepted) << c.bytes.substr (0, 40);
+        EXPECT_EQ (lists.plugins.size(), c.accepted ? 1 : 0);
+    }
+}
+
 TEST (ParseCatalogue, SurvivesEveryInputThatOnceBrokeIt)
 {
-    // Inputs found by fuzzing; each used to read past the end of its text.
+    // Inputs found by fuzzing; each used to read past the end of its text or overflow the stack.
     auto files = juce::File (QUILLMOOR_TEST_DIR "/fixtures/catalogues").findChildFiles (juce::File::findFiles, false);
     ASSERT_FALSE (files.isEmpty());
 
