@@ -30,7 +30,7 @@ for target in "${targets[@]}"; do
 
     case $target in
         catalogue) seeds=("$shared/corpora/json-test-suite/test_parsing" demo tests/fixtures/catalogues) ;;
-        picture)   seeds=("$shared/corpora/pngsuite/png" demo/pictures resources build/fuzz/fixtures tests/fixtures/pictures-found) ;;
+        picture)   seeds=("$shared/corpora/pngsuite/png" demo/pictures resources build/fuzz/fixtures) ;;
         *) echo "unknown fuzz target $target" >&2; exit 2 ;;
     esac
 

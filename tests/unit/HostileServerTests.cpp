@@ -21,7 +21,7 @@ namespace
         const char* endpoint;       // "{http}" and "{https}" stand for the two test servers
         int numPlugins;             // -1: nothing is handed over and the view keeps waiting
         const char* pictures;       // for the first plug-ins, in order: 'y' has its picture, 'n' has none
-        const char* firstName;      // UTF-8; nullptr: not checked
+        const char* firstName;      // the first plug-in's name as it reaches the view (UTF-8)
         bool stalls;                // the server holds the body back until it stops
     };
 
