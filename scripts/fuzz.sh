@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for the given number of seconds, seeded
-# from the outside corpora and the project's own fixtures. Crashing or slow inputs are saved under
-# build/fuzz/artifacts/<target>/; the run fails if any target finds one.
+# from the outside corpora and the project's own fixtures (the test pictures are generated into
+# build/fuzz/fixtures first). Crashing or slow inputs are saved under build/fuzz/artifacts/<target>/;
+# the run fails if any target finds one.
 #   scripts/fuzz.sh [seconds per target, default 60] [target...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,6 +16,11 @@ command -v clang++ >/dev/null || { bash scripts/setup.sh; DEBIAN_FRONTEND=nonint
 bash scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
      -DQUILLMOOR_FUZZ=ON -DQUILLMOOR_BUILD_TESTS=OFF >/dev/null
 
+# The test pictures are made at build time by the tests' build; this build has no tests.
+if [ ! -f build/fuzz/fixtures/fixtures.stamp ] || [ tests/fixtures/make-fixtures.sh -nt build/fuzz/fixtures/fixtures.stamp ]; then
+    IMAGEMAGICK_CONVERT=convert-im6.q16 bash tests/fixtures/make-fixtures.sh build/fuzz/fixtures >/dev/null
+fi
+
 export UBSAN_OPTIONS="suppressions=$top/tests/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1"
 
 status=0
@@ -24,12 +30,12 @@ for target in "${targets[@]}"; do
 
     case $target in
         catalogue) seeds=("$shared/corpora/json-test-suite/test_parsing" demo tests/fixtures/catalogues) ;;
-        picture)   seeds=("$shared/corpora/pngsuite/png" demo/pictures resources tests/fixtures/pictures) ;;
+        picture)   seeds=("$shared/corpora/pngsuite/png" demo/pictures resources build/fuzz/fixtures) ;;
         *) echo "unknown fuzz target $target" >&2; exit 2 ;;
     esac
 
     for seed in "${seeds[@]}"; do
-        [ -d "$seed" ] && find "$seed" -maxdepth 1 -type f ! -name '*.sh' ! -name '*.md' -exec cp -n {} "$corpus/" \;
+        [ -d "$seed" ] && find "$seed" -maxdepth 1 -type f ! -name '*.sh' ! -name '*.md' ! -name '*.stamp' -exec cp -n {} "$corpus/" \;
     done
 
     echo "== $target: $seconds s over $(ls "$corpus" | wc -l) inputs"

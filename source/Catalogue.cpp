@@ -74,8 +74,10 @@ juce::String makeValidUtf8 (const juce::String& text)
     while (i < numBytes && sequenceLength (i) > 0)
         i += sequenceLength (i);
 
+    // A copy even when nothing needs repair: a string made from raw bytes may hold more after its
+    // first NUL, and the copy ends there.
     if (i == numBytes)
-        return text;
+        return juce::String (juce::CharPointer_UTF8 (text.toRawUTF8()), juce::CharPointer_UTF8 (text.toRawUTF8() + numBytes));
 
     juce::MemoryOutputStream repaired (numBytes + 16);
     repaired.write (bytes, i);
@@ -95,6 +97,38 @@ juce::String makeValidUtf8 (const juce::String& text)
     }
 
     return repaired.toUTF8();
+}
+
+juce::String replaceNulEscapes (const juce::String& jsonText)
+{
+    if (! jsonText.contains ("\\u0000"))
+        return jsonText;
+
+    auto* bytes = jsonText.toRawUTF8();
+    auto numBytes = std::strlen (bytes);
+    juce::MemoryOutputStream replaced (numBytes + 16);
+
+    for (size_t i = 0; i < numBytes;)
+    {
+        if (bytes[i] != '\\' || i + 1 >= numBytes)
+        {
+            replaced.writeByte (bytes[i++]);
+        }
+        else if (numBytes - i >= 6 && std::memcmp (bytes + i, "\\u0000", 6) == 0)
+        {
+            replaced.write ("\\ufffd", 6);
+            i += 6;
+        }
+        else
+        {
+            // An escape pair is copied whole, so that an escaped backslash followed by "u0000"
+            // stays what it is.
+            replaced.write (bytes + i, 2);
+            i += 2;
+        }
+    }
+
+    return replaced.toUTF8();
 }
 
 namespace
@@ -152,7 +186,14 @@ bool parseCatalogue (const juce::String& catalogueText,
                      juce::OwnedArray<BannerInfo>& footers,
                      juce::OwnedArray<PluginInfo>& plugins)
 {
-    auto jsonText = makeValidUtf8 (catalogueText);
+    auto jsonText = replaceNulEscapes (makeValidUtf8 (catalogueText));
+
+    // The framework's reader takes the character after a '-' for a digit without looking, so at
+    // the end of the text it steps over the final NUL and reads on beyond it. A text that ends in
+    // '-' is unfinished JSON, unless the '-' follows the root value, where nothing is read: a '0'
+    // after it changes neither.
+    if (jsonText.trimEnd().endsWithChar ('-'))
+        jsonText << '0';
 
     if (findJsonNestingDepth (jsonText) > maxCatalogueNestingDepth)
         return false;

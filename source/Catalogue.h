@@ -31,17 +31,23 @@ constexpr int maxCatalogueNestingDepth = 256;
     outside strings. Stops counting once the depth passes the given limit. */
 int findJsonNestingDepth (const juce::String& jsonText, int stopAbove = maxCatalogueNestingDepth);
 
-/** Returns the text unchanged when its bytes are well-formed UTF-8, or else a copy in which every
-    byte that does not belong to a complete sequence is replaced by U+FFFD. The framework's string
-    code assumes well-formed text and reads past the end of a truncated sequence, so outside text
-    passes through here before anything walks through it. */
+/** Returns a copy of the text, up to its first NUL, in which every byte that does not belong to
+    a complete UTF-8 sequence is replaced by U+FFFD. The framework's string code assumes
+    well-formed text and reads past the end of a truncated sequence, so outside text passes
+    through here before anything walks through it. */
 juce::String makeValidUtf8 (const juce::String& text);
+
+/** Returns the JSON text with every \u0000 escape replaced by \ufffd, the replacement character.
+    The framework's JSON reader takes an escaped NUL for the end of the text and refuses the whole
+    document, and a NUL inside a text would end it early anyway; an address would be cut short
+    at it into another address. */
+juce::String replaceNulEscapes (const juce::String& jsonText);
 
 /** Reads a catalogue text into its three lists, in document order.
 
     Returns true when the text's root value is a JSON object (the lists may still be empty);
     otherwise returns false and leaves the lists empty. Every record has an invalid image.
-    Bytes that are no UTF-8 are read as U+FFFD.
+    Bytes that are no UTF-8 and \u0000 escapes are read as U+FFFD.
     Pure: no network, no shared state, no logging.
 */
 bool parseCatalogue (const juce::String& jsonText,

@@ -1,5 +1,6 @@
 #include "HttpFetch.h"
 
+#include <cstring>
 #include <mutex>
 
 #if JUCE_LINUX
@@ -21,7 +22,15 @@ bool getWithFrameworkStream (const juce::URL& address, juce::MemoryBlock& body)
     if (! stream.connect (nullptr))
         return false;
 
-    stream.readIntoMemoryBlock (body);
+    // One byte more than allowed tells a body that is too large from one that fits exactly.
+    stream.readIntoMemoryBlock (body, (juce::pointer_sized_int) maxBodySize + 1);
+
+    if (body.getSize() > maxBodySize)
+    {
+        body.reset();
+        return false;
+    }
+
     return true;
 }
 
@@ -46,15 +55,35 @@ namespace
         void operator() (CURL* handle) const noexcept   { curl_easy_cleanup (handle); }
     };
 
+    /** The body as it arrives. Its block grows by doubling: appending chunk by chunk to a block of
+        exactly the size so far would copy a large body over and over. */
+    struct ArrivingBody
+    {
+        juce::MemoryBlock& block;
+        size_t size = 0;
+        bool tooLarge = false;
+    };
+
     size_t appendToBody (char* data, size_t size, size_t count, void* userData) noexcept
     {
         auto numBytes = size * count;
+        auto& body = *static_cast<ArrivingBody*> (userData);
 
         // An exception must not unwind through libcurl. Returning a short count aborts the
         // transfer, and the body keeps what it had.
+        if (numBytes > maxBodySize - body.size)
+        {
+            body.tooLarge = true;
+            return 0;
+        }
+
         try
         {
-            static_cast<juce::MemoryBlock*> (userData)->append (data, numBytes);
+            if (body.block.getSize() - body.size < numBytes)
+                body.block.setSize (juce::jlimit (body.size + numBytes, maxBodySize, body.block.getSize() * 2 + 16384));
+
+            std::memcpy (static_cast<char*> (body.block.getData()) + body.size, data, numBytes);
+            body.size += numBytes;
             return numBytes;
         }
         catch (...)
@@ -81,6 +110,7 @@ bool get (const juce::URL& address, juce::MemoryBlock& body)
         return false;
 
     auto* handle = curl.get();
+    ArrivingBody arriving { body };
     auto userAgent = juce::String ("curl/") + curl_version_info (CURLVERSION_NOW)->version;
 
     auto configured = curl_easy_setopt (handle, CURLOPT_URL, text.toRawUTF8()) == CURLE_OK
@@ -101,7 +131,7 @@ bool get (const juce::URL& address, juce::MemoryBlock& body)
                    && curl_easy_setopt (handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK
                    && curl_easy_setopt (handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK
                    && curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, appendToBody) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_WRITEDATA, &body) == CURLE_OK;
+                   && curl_easy_setopt (handle, CURLOPT_WRITEDATA, &arriving) == CURLE_OK;
 
     if (! configured)
         return false;
@@ -109,6 +139,13 @@ bool get (const juce::URL& address, juce::MemoryBlock& body)
     // The result code is not needed: a transfer that failed before any response has no status,
     // and one cut short after its status line keeps what arrived.
     curl_easy_perform (handle);
+    body.setSize (arriving.size);
+
+    if (arriving.tooLarge)
+    {
+        body.reset();
+        return false;
+    }
 
     long status = 0;
     curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);

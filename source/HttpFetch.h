@@ -9,12 +9,17 @@
 */
 namespace HttpFetch
 {
+    /** The largest body accepted, 256 MiB: several times any catalogue or picture the program
+        shows, yet small enough that a server sending without end cannot exhaust the memory. */
+    constexpr size_t maxBodySize = (size_t) 256 * 1024 * 1024;
+
     /** Fetches the address's full text (its query included) into body, which is emptied first.
 
         Returns false when no response arrived at all: an empty or unusable address, a refused
-        connection, a host that cannot be found, a failed secure connection. Returns true as soon
-        as a response began, even if the body was then cut short: what arrived is kept, and the
-        reader of the body rejects it as it would any other damaged data.
+        connection, a host that cannot be found, a failed secure connection; and when the body
+        grows beyond maxBodySize, which ends the transfer there and leaves the body empty. Returns
+        true as soon as a response began, even if the body was then cut short: what arrived is
+        kept, and the reader of the body rejects it as it would any other damaged data.
 
         Blocks until the transfer ends; there is no time-out. Call it from a worker thread.
     */

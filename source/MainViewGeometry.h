@@ -44,7 +44,13 @@ struct MainViewGeometry
         to a row, 80 design units to a row plus 40, scaled so that 245 units fill the viewport. */
     static int getGridHeightFor (int numPlugins, int viewportHeight) noexcept
     {
-        auto rows = (numPlugins + 1) / 2;
-        return juce::roundToInt ((float) (rows * 80 + 40) * ((float) viewportHeight / 245.0f));
+        auto rows = (juce::int64) numPlugins / 2 + numPlugins % 2;
+        auto height = (float) (rows * 80 + 40) * ((float) viewportHeight / 245.0f);
+        return juce::roundToInt (juce::jmin (height, (float) maxGridHeight));
     }
+
+    /** The grid never grows taller than this: hundreds of thousands of plug-ins would take it past
+        what an int holds, and far from the origin single-precision positions lose whole pixels.
+        A grid that would be taller is squeezed to this height. */
+    static constexpr int maxGridHeight = 1 << 24;
 };

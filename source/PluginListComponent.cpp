@@ -34,6 +34,35 @@ namespace
             g.drawImage (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                          0, 0, image.getWidth(), image.getHeight());
     }
+
+    /*  Catalogue texts are outside input of any length. Laying out megabytes of text on every
+        repaint would stall the window, and a line millions of pixels long makes the framework's
+        renderer write outside its image: it places glyphs in 24.8 fixed point, which wraps around
+        beyond 2^23 pixels. So a cell lays out at most this many characters of each text: many
+        times what its box holds, and a description this long, centred on its box, already covers
+        the whole visible grid at any window size...
+    */
+    constexpr int maxCharactersLaidOut = 1024;
+
+    /*  ...and glyphs further to the side of the text box than this are dropped before drawing. No
+        window is that wide, so nothing visible is lost, whatever the fonts' glyphs measure. */
+    constexpr float maxGlyphOffset = (float) (1 << 20);
+
+    void dropGlyphsBeyond (juce::TextLayout& layout, float maxOffset)
+    {
+        for (auto& line : layout)
+            for (auto* run : line.runs)
+                run->glyphs.removeIf ([&] (const juce::TextLayout::Glyph& glyph)
+                                      { return std::abs (line.lineOrigin.x + glyph.anchor.x) > maxOffset; });
+    }
+
+    /*  An upper bound on a text block's height, without laying it out: every line holds at least one
+        character, and no line is taller than one and a half times the larger font (the framework's
+        lines are as tall as their tallest font). */
+    float getMaxBlockHeight (const juce::String& name, const juce::String& description, float largerFontHeight)
+    {
+        return (float) (name.length() + 1 + description.length() + 1) * largerFontHeight * 1.5f;
+    }
 }
 
 PluginListComponent::PluginListComponent (juce::Image icon)
@@ -82,23 +111,41 @@ void PluginListComponent::paint (juce::Graphics& g)
     auto nameFont = JuceCompatibility::makeLegacyFont (15.0f * scaleY, juce::Font::plain);
     auto descriptionFont = JuceCompatibility::makeLegacyFont (12.0f * scaleY, juce::Font::plain);
 
+    // Only what can reach the area being painted is drawn: a grid of thousands of cells would
+    // otherwise lay out every cell's text on every repaint.
+    auto clip = g.getClipBounds();
+
     for (int i = 0; i < count; ++i)
     {
         auto* plugin = plugins.getUnchecked (i);
         auto cell = getCellLayout (i, count, width, height);
 
-        drawWholeImage (g, downloadIcon, cell.iconDrawArea);
-        drawWholeImage (g, plugin->image, cell.pictureDrawArea);
+        if (cell.iconDrawArea.intersects (clip))
+            drawWholeImage (g, downloadIcon, cell.iconDrawArea);
+
+        if (cell.pictureDrawArea.intersects (clip))
+            drawWholeImage (g, plugin->image, cell.pictureDrawArea);
+
+        auto name = plugin->name.substring (0, maxCharactersLaidOut);
+        auto description = plugin->description.substring (0, maxCharactersLaidOut);
+
+        // The block is centred on the text box, so it cannot reach further than half its height
+        // above or below the box's centre.
+        auto box = cell.textBox.toFloat();
+        auto reach = getMaxBlockHeight (name, description, nameFont.getHeight()) * 0.5f;
+
+        if (box.getCentreY() + reach < (float) clip.getY() || box.getCentreY() - reach > (float) clip.getBottom())
+            continue;
 
         juce::AttributedString text;
-        text.append (plugin->name + "\n", nameFont, juce::Colours::black);
-        text.append (plugin->description, descriptionFont, juce::Colours::black);
+        text.append (name + "\n", nameFont, juce::Colours::black);
+        text.append (description, descriptionFont, juce::Colours::black);
 
         juce::TextLayout layout;
-        layout.createLayout (text, (float) cell.textBox.getWidth());
+        layout.createLayout (text, box.getWidth());
+        dropGlyphsBeyond (layout, maxGlyphOffset);
 
         // Centred on the text box and never clipped: a long description spills over equally.
-        auto box = cell.textBox.toFloat();
         layout.draw (g, { box.getX(), box.getY() + (box.getHeight() - layout.getHeight()) * 0.5f,
                           box.getWidth(), layout.getHeight() });
     }

@@ -81,7 +81,15 @@ stopServer()
     fi
 }
 
-findWindow() { windowId=$(xdotool search --onlyvisible --name '^Quillmoor Installer$' 2>/dev/null | head -n 1); [ -n "$windowId" ]; }
+# The program's window by its process id (the window of the run before may still be on screen for
+# a moment after its process has ended), and one that stays: the framework replaces the first
+# window it shows with another right away.
+findWindow()
+{
+    windowId=$(xdotool search --onlyvisible --pid "$appPid" --name '^Quillmoor Installer$' 2>/dev/null | tail -n 1)
+    [ -n "$windowId" ] && sleep 0.3 \
+        && xdotool search --onlyvisible --pid "$appPid" --name '^Quillmoor Installer$' 2>/dev/null | grep -qx "$windowId"
+}
 
 startApp()
 {

@@ -10,10 +10,14 @@ app=$1 closer=$2
 pid=$!
 trap 'kill -9 $pid 2>/dev/null || true' EXIT
 
+# The framework replaces the first window it shows with another right away: wait for one that stays.
 ids=""
 for _ in $(seq 1 100); do
     ids=$(xdotool search --onlyvisible --name '^Quillmoor Installer$' 2>/dev/null || true)
-    [ -n "$ids" ] && break
+    if [ -n "$ids" ]; then
+        sleep 0.3
+        [ "$(xdotool search --onlyvisible --name '^Quillmoor Installer$' 2>/dev/null || true)" = "$ids" ] && break
+    fi
     sleep 0.1
 done
 [ "$(echo "$ids" | grep -c .)" -eq 1 ] || { echo "expected one window, found: '$ids'"; exit 1; }

@@ -4,17 +4,23 @@ pictures from folders on this machine, records every request, and misbehaves on 
 
 Usage:
   catalogue_server.py --root DIR [--root DIR ...] [--port N] [--port-file FILE] [--log FILE]
-                      [--route FROM=TO ...] [--tls-cert CERT --tls-key KEY] [--resolve-relative]
+                      [--route FROM=TO ...] [--tls-cert CERT --tls-key KEY [--tls-port N]]
+                      [--resolve-relative]
 
 --port 0 (the default) takes a free port; --port-file receives the port once the server listens.
 It listens on 127.0.0.1 only. Standard library only.
 
+With --tls-cert and --tls-key the server speaks HTTPS. With --tls-port as well it speaks plain
+HTTP on --port and HTTPS on --tls-port (0: a free one), and the port file gets both ports, the
+plain one on the first line, the secure one on the second.
+
+--resolve-relative turns every "Image URL" of a served file that is a relative address
+("pictures/a.png") into an absolute one on this server ("http://127.0.0.1:<port>/pictures/a.png",
+relative to the server's root), so that a catalogue written for any server can be served as it
+is. Nothing else in the file changes.
+
 --route answers requests for the path FROM as if they asked for TO, so that a program with a
 fixed address can be served any behaviour, e.g. --route /catalogue.json=/slow/3000/catalogue.json.
-
---resolve-relative serves every .json file with each relative "Image URL" in it made absolute on
-this server (e.g. "pictures/a.png" becomes "http://127.0.0.1:<port>/pictures/a.png"), so that a
-catalogue folder can name its own pictures without knowing the port it will be served on.
 
 A request's path chooses what it gets. Prefixes can be chained, e.g. /slow/200/redirect/2/red.png:
 
@@ -27,6 +33,13 @@ A request's path chooses what it gets. Prefixes can be chained, e.g. /slow/200/r
   /drop-half/<rest>          announces the whole length of <rest>, sends half of it, closes the connection
   /hang/<rest>               reads the request and never answers, until the server stops
   /close/<rest>              closes the connection without answering
+  /stall/<rest>              sends the headers of <rest> (status, whole length), then nothing, until the server stops
+  /reset-half/<rest>         announces the whole length of <rest>, sends half of it, resets the connection (RST)
+  /length/<n>/<rest>         sends all of <rest> under a Content-Length of n bytes, then closes
+  /pad/<mb>/<rest>           a body of <mb> MiB of JSON white space followed by <rest> (nothing when <rest> is empty)
+  /loop/<rest>               redirects to itself, for ever
+  /redirect-host/<host>/<rest>  redirects to http://<host>/<rest>
+  /redirect-tls/<rest>       redirects to <rest> on the server's HTTPS port (see --tls-port)
 
 Anything else names a file. It is looked up in each --root in turn, first by its whole path, then by
 its last segment alone, so that an address can carry text in its path (a host name, say) and still
@@ -39,14 +52,19 @@ TLS handshake is logged as the count, a tab and "!tls-handshake-failed <reason>"
 
 import argparse
 import http.server
-import json
 import os
+import re
 import socket
 import ssl
+import struct
 import sys
 import threading
 import time
 import urllib.parse
+
+# An "Image URL" entry of a catalogue and its text (escapes included), and an address with a scheme.
+IMAGE_URL_VALUE = re.compile(rb'("Image URL"\s*:\s*")((?:[^"\\]|\\.)*)(")')
+ABSOLUTE_ADDRESS = re.compile(rb"^[A-Za-z][A-Za-z0-9+.-]*:")
 
 ERROR_PAGE = (b"<!DOCTYPE html>\n<html><head><title>%d</title></head>"
               b"<body><h1>%d</h1><p>The page you asked for is not here.</p></body></html>\n")
@@ -180,11 +198,67 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.closeEarly()
             return
 
+        if head == "stall":
+            body = self.readFile(restPath) or b""
+            self.send_response(200)
+            self.send_header("Content-Type", self.guessType())
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.flush()
+            self.server.stopping.wait()
+            return
+
+        if head == "reset-half":
+            body = self.readFile(restPath) or b""
+            self.send_response(200)
+            self.send_header("Content-Type", self.guessType())
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.stopCounting()
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            self.resetConnection()
+            return
+
+        if head == "length" and rest and rest[0].isdigit():
+            body = self.readFile("/" + "/".join(rest[1:])) or b""
+            self.send_response(200)
+            self.send_header("Content-Type", self.guessType())
+            self.send_header("Content-Length", rest[0])
+            self.end_headers()
+            self.stopCounting()
+            self.wfile.write(body)
+            self.wfile.flush()
+            self.closeEarly()
+            return
+
+        if head == "pad" and rest and rest[0].isdigit():
+            tail = self.readFile("/" + "/".join(rest[1:])) or b""
+            chunk = b" \t\r\n" * (256 * 1024)   # one MiB
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(int(rest[0]) * len(chunk) + len(tail)))
+            self.end_headers()
+            self.stopCounting()
+            for _ in range(int(rest[0])):
+                self.wfile.write(chunk)
+            self.wfile.write(tail)
+            return
+
+        if head == "loop":
+            return self.send(302, b"", extraHeaders=[("Location", path + query)])
+
+        if head == "redirect-host" and rest:
+            location = "http://%s/%s%s" % (rest[0], "/".join(rest[1:]), query)
+            return self.send(302, b"", extraHeaders=[("Location", location)])
+
+        if head == "redirect-tls" and self.server.tlsPort:
+            location = "https://127.0.0.1:%d%s%s" % (self.server.tlsPort, restPath, query)
+            return self.send(302, b"", extraHeaders=[("Location", location)])
+
         body = self.readFile(path)
         if body is None:
             return self.send(404, ERROR_PAGE % (404, 404), "text/html")
-        if self.server.resolveRelative and path.lower().endswith(".json"):
-            body = self.resolveRelativePictures(body)
         return self.send(200, body)
 
     # --- helpers ------------------------------------------------------------------------------
@@ -198,29 +272,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 full = os.path.join(root, candidate)
                 if candidate and os.path.isfile(full):
                     with open(full, "rb") as f:
-                        return f.read()
+                        return self.resolveRelative(f.read())
         return None
 
-    def resolveRelativePictures(self, body):
-        try:
-            catalogue = json.loads(body)
-        except ValueError:
+    def resolveRelative(self, body):
+        # Byte by byte, so that whatever else the catalogue holds (broken UTF-8, raw NULs) is
+        # served exactly as written.
+        if not self.server.resolveRelative:
             return body
-        base = "%s://127.0.0.1:%d/" % (self.server.scheme, self.server.server_address[1])
+        root = ("%s://127.0.0.1:%d/" % (self.server.scheme, self.server.server_address[1])).encode()
 
-        def visit(value):
-            if isinstance(value, dict):
-                for key, item in value.items():
-                    if key == "Image URL" and isinstance(item, str) and item and "://" not in item:
-                        value[key] = urllib.parse.urljoin(base, item)
-                    else:
-                        visit(item)
-            elif isinstance(value, list):
-                for item in value:
-                    visit(item)
+        def resolve(match):
+            address = match.group(2)
+            if not address or ABSOLUTE_ADDRESS.match(address):
+                return match.group(0)
+            return match.group(1) + root + address.lstrip(b"/") + match.group(3)
 
-        visit(catalogue)
-        return json.dumps(catalogue, ensure_ascii=False, indent=1).encode("utf-8")
+        return IMAGE_URL_VALUE.sub(resolve, body)
 
     def send(self, code, body, contentType=None, extraHeaders=()):
         self.send_response(code)
@@ -240,6 +308,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return kind
         return "application/octet-stream"
 
+    def resetConnection(self):
+        # SO_LINGER with a zero time-out: closing sends RST instead of an orderly end.
+        self.close_connection = True
+        try:
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
+        except OSError:
+            pass
+
     def closeEarly(self):
         # An orderly end of the connection after what was sent, so that it all arrives.
         self.close_connection = True
@@ -253,14 +330,15 @@ class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, address, roots, routes, log, tlsContext, resolveRelative=False):
+    def __init__(self, address, roots, routes, log, tlsContext, resolveRelative, stopping):
         self.roots = roots
-        self.resolveRelative = resolveRelative
         self.routes = routes
         self.log = log
         self.tlsContext = tlsContext
         self.scheme = "https" if tlsContext else "http"
-        self.stopping = threading.Event()
+        self.resolveRelative = resolveRelative
+        self.stopping = stopping
+        self.tlsPort = None
         super().__init__(address, Handler)
 
     def get_request(self):
@@ -281,8 +359,9 @@ def main():
     parser.add_argument("--route", action="append", default=[], help="FROM=TO (repeatable)")
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
+    parser.add_argument("--tls-port", type=int, help="with --tls-cert: HTTP on --port and HTTPS on this port")
     parser.add_argument("--resolve-relative", action="store_true",
-                        help="make relative \"Image URL\"s in served .json files absolute on this server")
+                        help="serve catalogues with relative \"Image URL\"s made absolute on this server")
     args = parser.parse_args()
 
     tlsContext = None
@@ -291,25 +370,38 @@ def main():
         tlsContext.load_cert_chain(args.tls_cert, args.tls_key)
 
     routes = dict(route.split("=", 1) for route in args.route)
-    server = Server(("127.0.0.1", args.port), [os.path.abspath(r) for r in args.root], routes,
-                    RequestLog(args.log), tlsContext, args.resolve_relative)
+    roots = [os.path.abspath(r) for r in args.root]
+    log = RequestLog(args.log)
+    stopping = threading.Event()
 
-    port = server.server_address[1]
+    servers = []
+    if tlsContext and args.tls_port is not None:
+        servers.append(Server(("127.0.0.1", args.port), roots, routes, log, None, args.resolve_relative, stopping))
+        servers.append(Server(("127.0.0.1", args.tls_port), roots, routes, log, tlsContext, args.resolve_relative, stopping))
+        servers[0].tlsPort = servers[1].server_address[1]
+    else:
+        servers.append(Server(("127.0.0.1", args.port), roots, routes, log, tlsContext, args.resolve_relative, stopping))
+
+    ports = "".join("%d\n" % server.server_address[1] for server in servers)
     if args.port_file:
         temporary = args.port_file + ".tmp"
         with open(temporary, "w") as f:
-            f.write("%d\n" % port)
+            f.write(ports)
         os.replace(temporary, args.port_file)
     else:
-        print(port, flush=True)
+        print(ports, end="", flush=True)
+
+    for server in servers[1:]:
+        threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True).start()
 
     try:
-        server.serve_forever(poll_interval=0.1)
+        servers[0].serve_forever(poll_interval=0.1)
     except KeyboardInterrupt:
         pass
     finally:
-        server.stopping.set()
-        server.server_close()
+        stopping.set()
+        for server in servers:
+            server.server_close()
 
 
 if __name__ == "__main__":

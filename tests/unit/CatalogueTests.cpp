@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
     struct Lists
@@ -140,7 +142,9 @@ TEST (ParseCatalogue, SurvivesTheJsonTestSuiteAndRefusesEveryRootThatIsNoObject)
         auto result = lists.parse (text);
         accepted += result ? 1 : 0;
 
-        if (! text.trimStart().startsWithChar ('{'))
+        // Repaired first, as the reader does: the framework's string code reads past the end of a
+        // truncated UTF-8 sequence.
+        if (! makeValidUtf8 (text).trimStart().startsWithChar ('{'))
         {
             EXPECT_FALSE (result);
         }
@@ -181,9 +185,59 @@ TEST (ParseCatalogue, RepairsBytesThatAreNoUtf8)
     EXPECT_EQ (lists.plugins[0]->name, juce::String::fromUTF8 ("Fern\xef\xbf\xbdwave"));
 }
 
+// The framework's reader refuses a whole document over one escaped NUL, and a NUL would cut a text
+// or an address short: each becomes U+FFFD, and nothing else changes.
+TEST (ParseCatalogue, ReadsEscapedNulsAsReplacementCharacters)
+{
+    const std::pair<const char*, const char*> cases[] =
+    {
+        { R"({"a":"x\u0000y"})",      R"({"a":"x\ufffdy"})" },
+        { R"(["\u0000\u0000"])",      R"(["\ufffd\ufffd"])" },
+        { R"({"a":"\\u0000"})",      R"({"a":"\\u0000"})" },     // an escaped backslash, then text
+        { R"({"a":"\\\u0000"})",    R"({"a":"\\\ufffd"})" },
+        { R"({"a":"\u00001"})",       R"({"a":"\ufffd1"})" },
+        { R"({"a":"\u0001 \n"})",    R"({"a":"\u0001 \n"})" },
+        { R"({"a":"ends in \u000)",   R"({"a":"ends in \u000)" },
+        { R"({"a":"ends in \)",       R"({"a":"ends in \)" },
+    };
+
+    for (auto& [input, expected] : cases)
+        EXPECT_STREQ (replaceNulEscapes (input).toRawUTF8(), expected) << input;
+
+    Lists lists;
+    ASSERT_TRUE (lists.parse (R"({"Plugins":[{"Name":"Fern\u0000wave","Image URL":"https://a.example/p.png\u0000.evil.example/x.png"}]})"));
+    ASSERT_EQ (lists.plugins.size(), 1);
+    EXPECT_EQ (lists.plugins[0]->name, juce::String::fromUTF8 ("Fern\xef\xbf\xbdwave"));
+    EXPECT_EQ (lists.plugins[0]->imageUrl.toString (true), juce::String::fromUTF8 ("https://a.example/p.png\xef\xbf\xbd.evil.example/x.png"));
+}
+
+// The text ends at its first NUL, as the worker makes it from the body, and at its last byte. The
+// framework's reader steps over the character after a '-' without looking; it must be led beyond
+// neither end (found by fuzzing: a deep nest after the NUL overflowed the stack).
+TEST (ParseCatalogue, ReadsNothingBeyondTheEndOfTheText)
+{
+    struct Case { std::string bytes; bool accepted; };
+
+    const Case cases[] =
+    {
+        { std::string ("{\"Plugins\":[{}],\"a\":-") + '\0' + "1}", false },   // unfinished where its text ends
+        { std::string ("[-") + '\0' + "," + std::string (1000000, '['), false },
+        { "[-", false },
+        { "{\"Plugins\":[{}],\"a\": - \n", false },
+        { "{\"Plugins\":[{}]} -", true },                                     // after the root: not read
+    };
+
+    for (auto& c : cases)
+    {
+        Lists lists;
+        EXPECT_EQ (lists.parse (juce::MemoryBlock (c.bytes.data(), c.bytes.size()).toString()), c.accepted) << c.bytes.substr (0, 40);
+        EXPECT_EQ (lists.plugins.size(), c.accepted ? 1 : 0);
+    }
+}
+
 TEST (ParseCatalogue, SurvivesEveryInputThatOnceBrokeIt)
 {
-    // Inputs found by fuzzing; each used to read past the end of its text.
+    // Inputs found by fuzzing; each used to read past the end of its text or overflow the stack.
     auto files = juce::File (QUILLMOOR_TEST_DIR "/fixtures/catalogues").findChildFiles (juce::File::findFiles, false);
     ASSERT_FALSE (files.isEmpty());
 

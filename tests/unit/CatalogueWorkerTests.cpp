@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
     using Rect = juce::Rectangle<int>;
@@ -272,6 +274,61 @@ TEST_F (CatalogueWorker, AViewDestroyedDuringTheDownloadGetsNothingAndNothingCra
     expectWaiting (*view);
 }
 
+// Views destroyed at every moment of the download, over and over, with workers overlapping: before
+// the worker has begun, while the catalogue or a picture is on its way, and after the worker has
+// posted but before the hand-off is delivered. Every worker still fetches all its pictures, no
+// records reach any view, and nothing crashes (under ThreadSanitizer: nothing races).
+TEST_F (CatalogueWorker, ViewsDestroyedMidDownloadManyTimesOverGetNothing)
+{
+    constexpr int numPictures = 1 + 1 + 3;
+    writeFile ("catalogue.json", makeCatalogue (server, 1, 1, 3, "/slow/20/red.png"));
+
+    for (int iteration = 0; iteration < 50; ++iteration)
+    {
+        SCOPED_TRACE (iteration);
+        auto moment = iteration % 4;
+
+        // The last moment needs the worker alone, to know when it has posted.
+        if (moment == 3)
+        {
+            ASSERT_TRUE (waitForWorkersToFinish());
+        }
+
+        auto before = server.getRequests().size();
+        auto doomed = makeWaitingView();
+        doomed->loadConfigFromJSON (juce::URL (server.getUrl ("/catalogue.json")));
+
+        if (moment == 1 || moment == 2)
+        {
+            ASSERT_TRUE (server.waitForRequests (before + (moment == 1 ? 1 : 1 + iteration % numPictures)));
+        }
+
+        if (moment == 3)
+        {
+            ASSERT_TRUE (server.waitForRequests (before + 1 + numPictures));
+
+            // Without running the message loop, so that the hand-off stays queued.
+            auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+            while (DetachedWork::getNumRunning() > 0 && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::sleep (1);
+
+            ASSERT_EQ (DetachedWork::getNumRunning(), 0);
+        }
+
+        doomed = nullptr;
+    }
+
+    ASSERT_TRUE (waitForWorkersToFinish());
+    expectWaiting (*view);
+
+    // Every catalogue that was fetched had all of its pictures fetched too.
+    auto requests = server.getRequests();
+    auto numCatalogues = (int) std::count (requests.begin(), requests.end(), juce::String ("/catalogue.json"));
+    EXPECT_GE (numCatalogues, 50 * 3 / 4);
+    EXPECT_EQ (requests.size(), numCatalogues * (1 + numPictures));
+}
+
 // The weak reference is tested before anything is requested.
 TEST_F (CatalogueWorker, AViewGoneBeforeTheWorkerStartsCausesNoRequest)
 {
@@ -317,6 +374,7 @@ TEST (CatalogueWorkerOverHttps, ASelfSignedCertificateIsRefused)
                                  "print(urllib.request.urlopen(sys.argv[1], context=context).read().decode())\n",
                                  server.getUrl ("/catalogue.json"), server.getCertificate().getFullPathName() }));
     EXPECT_EQ (client.readAllProcessOutput().trim(), "{}");
+    EXPECT_TRUE (client.waitForProcessToFinish (60000));   // reaped: no zombie left for later tests
 
     auto view = std::make_unique<MainComponent>();
     view->loadConfigFromJSON (juce::URL (server.getUrl ("/catalogue.json")));

@@ -146,6 +146,10 @@ TEST_F (ServedFixtures, HttpFetchReportsAResponseAndKeepsWhatArrived)
     EXPECT_EQ (body.getSize(), whole.getSize() / 2);
     EXPECT_EQ (std::memcmp (body.getData(), whole.getData(), body.getSize()), 0);
 
+    // A body that grows past the bound ends the transfer there, and counts as no answer.
+    EXPECT_FALSE (HttpFetch::get (juce::URL (url ("/pad/257/")), body));
+    EXPECT_TRUE (body.isEmpty());
+
     // No response at all: nothing was there, or the connection ended before an answer.
     EXPECT_FALSE (HttpFetch::get (juce::URL (url ("/close/red.png")), body));
     EXPECT_FALSE (HttpFetch::get (juce::URL ("http://127.0.0.1:9/red.png"), body));

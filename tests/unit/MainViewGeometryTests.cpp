@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <tuple>
+
 using Rect = juce::Rectangle<int>;
 
 TEST (MainViewGeometry, BandsTileTheViewWithHalvesRoundedToEven)
@@ -49,6 +52,20 @@ TEST (MainViewGeometry, GridHeightFollowsTheNumberOfRows)
 
     for (int n = 0; n < 8; ++n)
         EXPECT_EQ (MainViewGeometry::getGridHeightFor (n, 441), expected[n]) << n << " plug-ins";
+
+    // However many plug-ins a catalogue lists, the height stays a sound int: squeezed at the bound.
+    const std::tuple<int, int, int> large[] =
+    {
+        { 10000,                              441, 720072 },
+        { 200000,                             441, 14400072 },
+        { 300000,                             441, MainViewGeometry::maxGridHeight },
+        { 20000,                             6125, MainViewGeometry::maxGridHeight },
+        { std::numeric_limits<int>::max(),    441, MainViewGeometry::maxGridHeight },
+        { std::numeric_limits<int>::max() - 1, 9999, MainViewGeometry::maxGridHeight },
+    };
+
+    for (auto [n, viewportHeight, height] : large)
+        EXPECT_EQ (MainViewGeometry::getGridHeightFor (n, viewportHeight), height) << n << " plug-ins in " << viewportHeight;
 }
 
 TEST (MainComponentLayout, ViewportFillsTheGridBandAndTheGridFollowsTheWindow)

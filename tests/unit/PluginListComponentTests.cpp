@@ -109,6 +109,44 @@ TEST (PluginGridPainting, LongDescriptionsSpillEquallyAboveAndBelowAndEmptyGrids
     EXPECT_TRUE (findPixelsNotOfColour (paintAlone (*empty), { 0, 0, 600, 40 }, white).isEmpty());
 }
 
+// A repaint draws only what can reach the area being painted; cells far away are left out, but never
+// one whose text spills into it: painting the grid band by band gives exactly the pixels of painting
+// it whole, with descriptions long enough to spill over many rows.
+TEST (PluginGridPainting, PaintingPartOfTheGridDrawsWhatPaintingAllOfItDraws)
+{
+    const int numPlugins = 30, width = 1280, height = juce::roundToInt ((15 * 80 + 40) * 1.8f);
+    auto grid = makeGrid (numPlugins, width, height);
+    auto longText = juce::String::repeatedString ("spills over the rows around it ", 50);
+
+    for (int i = 3; i < numPlugins; i += 7)
+        grid->plugins[i]->description = longText;
+
+    grid->plugins[numPlugins - 1]->name = longText;
+
+    auto whole = paintAlone (*grid);
+    const int bandHeight = 157;
+
+    for (int top = 0; top < height; top += bandHeight)
+    {
+        SCOPED_TRACE (top);
+        juce::Image part (juce::Image::RGB, width, height, true);
+
+        {
+            juce::Graphics g (part);
+            g.reduceClipRegion (0, top, width, bandHeight);
+            grid->paint (g);
+        }
+
+        int differing = 0;
+
+        for (int y = top; y < juce::jmin (height, top + bandHeight); ++y)
+            for (int x = 0; x < width; ++x)
+                differing += part.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
+    }
+}
+
 TEST (PluginGridPointer, HitAreasAreUnroundedWithRightAndBottomEdgesOutside)
 {
     struct Case { int w, h; float x, y; int index; bool onIcon; };

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Reads a valgrind memcheck log and fails if any block lost for certain (definitely or indirectly
+lost) was allocated on a path through the program's own code:
+  own_leaks.py <valgrind log> <the program's own static library, e.g. build/test/libquillmoor_core.a>
+
+The program's own functions are the ones the library defines itself (strong text symbols, as nm
+names them), so the framework's templates instantiated there do not count as the program's.
+Losses whose every frame is the framework's or a system library's are listed, but do not fail.
+"""
+
+import re
+import subprocess
+import sys
+
+
+def ownFunctions(library):
+    output = subprocess.run(["nm", "-C", "--defined-only", library], check=True, capture_output=True, text=True).stdout
+    names = set()
+    for line in output.splitlines():
+        parts = line.split(" ", 2)
+        if len(parts) == 3 and parts[1] in ("T", "t"):
+            names.add(parts[2].strip())
+    return names
+
+
+def lossRecords(log):
+    """Yields (header, frames) for each loss record of the log."""
+    record = None
+    for line in open(log, encoding="utf-8", errors="replace"):
+        text = re.sub(r"^==\d+==\s?", "", line.rstrip("\n"))
+        if re.search(r"bytes in [\d,]+ blocks are (definitely|indirectly|possibly) lost", text):
+            record = (text, [])
+        elif record is not None and re.match(r"\s+(at|by) 0x", text):
+            record[1].append(re.sub(r"^\s+(at|by) 0x[0-9A-Fa-f]+: ", "", text))
+        elif record is not None:
+            yield record
+            record = None
+    if record is not None:
+        yield record
+
+
+def main():
+    log, library = sys.argv[1], sys.argv[2]
+    own = ownFunctions(library)
+    ownLosses, otherLosses = [], []
+
+    for header, frames in lossRecords(log):
+        functions = [re.sub(r" \((in |[^()]*:\d+\)).*$", "", frame) for frame in frames]
+        mine = [f for f in functions if f in own]
+        certain = "definitely" in header or "indirectly" in header
+        (ownLosses if mine and certain else otherLosses).append((header, frames, mine))
+
+    for header, frames, mine in otherLosses:
+        print("not the program's: %s (allocated in %s)" % (header, frames[1] if len(frames) > 1 else frames[0]))
+
+    for header, frames, mine in ownLosses:
+        print("LOST BY THE PROGRAM: %s" % header)
+        for frame in frames:
+            print("    " + frame)
+
+    print("%d loss records through the program's own code, %d others" % (len(ownLosses), len(otherLosses)))
+    return 1 if ownLosses else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

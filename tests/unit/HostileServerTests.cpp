@@ -1,0 +1,173 @@
+#include "DetachedWork.h"
+#include "MainComponent.h"
+#include "MainViewGeometry.h"
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+/*  One table of hostile servers and catalogues, each row a behaviour of the server and what the
+    view ends up with: the waiting view (spinners, empty grid) or the catalogue, with or without
+    each plug-in's picture. Every row also paints the whole view, so that what the catalogue holds
+    goes through the text layout and the picture drawing. tests/app/hostile-server-test.sh runs the
+    same rows against the real program in a real window.
+*/
+namespace
+{
+    struct Row
+    {
+        const char* behaviour;
+        const char* endpoint;       // "{http}" and "{https}" stand for the two test servers
+        int numPlugins;             // -1: nothing is handed over and the view keeps waiting
+        const char* pictures;       // for the first plug-ins, in order: 'y' has its picture, 'n' has none
+        const char* firstName;      // the first plug-in's name as it reaches the view (UTF-8)
+        bool stalls;                // the server holds the body back until it stops
+    };
+
+    const char* const fernwave = "Fern\xef\xbf\xbdwave";   // with U+FFFD where the damage was
+
+    const Row rows[] =
+    {
+        { "connection refused",                          "http://127.0.0.1:9/catalogue.json",     -1, "", nullptr, false },
+        { "host that resolves nowhere",                  "http://nowhere.invalid/catalogue.json", -1, "", nullptr, false },
+        { "TLS with a self-signed certificate",          "{https}/catalogue.json",                -1, "", nullptr, false },
+        { "redirect loop",                               "{http}/loop/catalogue.json",            -1, "", nullptr, false },
+        { "404 with an HTML page",                       "{http}/status/404/missing.json",        -1, "", nullptr, false },
+        { "500 with an HTML page",                       "{http}/status/500/missing.json",        -1, "", nullptr, false },
+        { "empty body",                                  "{http}/empty/catalogue.json",           -1, "", nullptr, false },
+        { "100 MB of JSON white space",                  "{http}/pad/100/",                       -1, "", nullptr, false },
+        { "body that stalls after the headers",          "{http}/stall/catalogue.json",           -1, "", nullptr, true },
+        { "connection reset halfway through a picture",  "{http}/reset-picture.json",              3, "yny", "Plug-in 0", false },
+        { "pictures whose headers lie about their size", "{http}/lying-pictures.json",             6, "nnnnyy", "Plug-in 0", false },
+        { "10,000 plug-ins",                             "{http}/many-plugins.json",           10000, "yn", "Plug-in 0", false },
+        // The picture's address is not cut short at its NUL: it names no picture.
+        { "NUL characters as \\u0000 escapes",           "{http}/nul-escapes.json",                1, "n", fernwave, false },
+        { "NUL characters as raw bytes",                 "{http}/nul-bytes.json",                 -1, "", nullptr, false },
+        { "invalid UTF-8",                               "{http}/invalid-utf8.json",               2, "yy", fernwave, false },
+        { "right-to-left text",                          "{http}/right-to-left.json",              1, "y", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", false },
+        { "1 MB descriptions",                           "{http}/long-descriptions.json",          2, "yy", "Plug-in 0", false },
+    };
+
+    /** Writes the catalogues the rows name, with tests/server/make_hostile_catalogues.py. */
+    bool writeCatalogues (const juce::File& folder)
+    {
+        juce::ChildProcess maker;
+        auto script = juce::File (QUILLMOOR_SERVER_SCRIPT).getSiblingFile ("make_hostile_catalogues.py");
+
+        return maker.start ({ QUILLMOOR_PYTHON, script.getFullPathName(), folder.getFullPathName() })
+            && maker.waitForProcessToFinish (60000) && maker.getExitCode() == 0;
+    }
+
+    juce::String fillIn (juce::String endpoint, const TestServer& http, const TestServer& https)
+    {
+        return endpoint.replace ("{http}", http.getUrl ({})).replace ("{https}", https.getUrl ({}));
+    }
+
+    juce::Image paintWholeView (MainComponent& view)
+    {
+        return view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+    }
+
+    /** The first plug-in cell's text box, in the view's coordinates. */
+    juce::Rectangle<int> getFirstTextBox (MainComponent& view)
+    {
+        auto& grid = *view.pluginList;
+        auto cell = PluginListComponent::getCellLayout (0, grid.plugins.size(), grid.getWidth(), grid.getHeight());
+        return view.getLocalArea (&grid, cell.textBox);
+    }
+
+    bool hasDarkPixels (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        area = area.getIntersection (image.getBounds());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() < 0.5f)
+                    return true;
+
+        return false;
+    }
+}
+
+TEST (HostileServers, TheViewEndsUpWaitingOrShowingWhatArrivedWhateverTheServerDoes)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE (writeCatalogues (folder.getFolder()));
+
+    const juce::Array<juce::File> served { folder.getFolder(), getFixture ({}) };
+    TestServer http (served, TestServer::Scheme::http, { "--resolve-relative" });
+    TestServer https (served, TestServer::Scheme::https, { "--resolve-relative" });
+    ASSERT_TRUE (http.isListening()) << http.getStartupProblem();
+    ASSERT_TRUE (https.isListening()) << https.getStartupProblem();
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.behaviour);
+
+        // A stalling server gets its own process, which is stopped to end the stall.
+        std::unique_ptr<TestServer> ownServer;
+
+        if (row.stalls)
+        {
+            ownServer = std::make_unique<TestServer> (served, TestServer::Scheme::http, juce::StringArray { "--resolve-relative" });
+            ASSERT_TRUE (ownServer->isListening()) << ownServer->getStartupProblem();
+        }
+
+        auto& server = ownServer != nullptr ? *ownServer : http;
+        auto before = server.getRequests().size();
+
+        auto view = std::make_unique<MainComponent>();
+        view->loadConfigFromJSON (juce::URL::createWithoutParsing (fillIn (row.endpoint, server, https)));
+
+        if (row.stalls)
+        {
+            // The worker waits for the body as long as the server holds it back; the message
+            // loop meanwhile keeps running the view's timer.
+            ASSERT_TRUE (server.waitForRequests (before + 1));
+            auto angle = view->spinnerAngle;
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return std::abs (view->spinnerAngle - angle) > 1.0f; }));
+            EXPECT_GT (DetachedWork::getNumRunning(), 0);
+            EXPECT_TRUE (view->pluginList->plugins.isEmpty());
+
+            server.stop();
+        }
+
+        ASSERT_TRUE (waitForWorkersToFinish());
+
+        auto& plugins = view->pluginList->plugins;
+        auto picture = paintWholeView (*view);
+
+        if (row.numPlugins < 0)
+        {
+            EXPECT_TRUE (view->mainBanners.isEmpty());
+            EXPECT_TRUE (view->footers.isEmpty());
+            EXPECT_TRUE (plugins.isEmpty());
+            EXPECT_EQ (view->pluginList->getBounds(), juce::Rectangle<int> (0, 0, 600, 300));
+
+            // The spinner turns in the middle of the banner band.
+            EXPECT_TRUE (hasDarkPixels (picture, { 630, 111, 21, 21 }));
+            continue;
+        }
+
+        ASSERT_EQ (plugins.size(), row.numPlugins);
+        ASSERT_EQ (view->mainBanners.size(), 1);
+        ASSERT_EQ (view->footers.size(), 1);
+        EXPECT_FALSE (view->footers[0]->image.isValid());
+        EXPECT_EQ (picture.getPixelAt (640, 121), juce::Colour (0xffff0000));
+        EXPECT_EQ (view->pluginList->getHeight(), MainViewGeometry::getGridHeightFor (row.numPlugins, 441));
+
+        for (int i = 0; row.pictures[i] != 0; ++i)
+            EXPECT_EQ (plugins[i]->image.isValid(), row.pictures[i] == 'y') << "plug-in " << i;
+
+        EXPECT_EQ (plugins[0]->name, juce::String::fromUTF8 (row.firstName));
+        EXPECT_TRUE (hasDarkPixels (picture, getFirstTextBox (*view)));
+
+        // The far end of the grid paints as well.
+        view->viewport.setViewPosition (0, view->pluginList->getHeight());
+        auto bottom = paintWholeView (*view);
+        auto lastCell = PluginListComponent::getCellLayout (plugins.size() - 1, plugins.size(),
+                                                            view->pluginList->getWidth(), view->pluginList->getHeight());
+        EXPECT_TRUE (hasDarkPixels (bottom, view->getLocalArea (view->pluginList.get(), lastCell.textBox)));
+    }
+}
