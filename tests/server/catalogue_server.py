@@ -4,7 +4,7 @@ pictures from folders on this machine, records every request, and misbehaves on 
 
 Usage:
   catalogue_server.py --root DIR [--root DIR ...] [--port N] [--port-file FILE] [--log FILE]
-                      [--route FROM=TO ...] [--tls-cert CERT --tls-key KEY]
+                      [--route FROM=TO ...] [--tls-cert CERT --tls-key KEY] [--resolve-relative]
 
 --port 0 (the default) takes a free port; --port-file receives the port once the server listens.
 It listens on 127.0.0.1 only. Standard library only.
@@ -24,6 +24,10 @@ A request's path chooses what it gets. Prefixes can be chained, e.g. /slow/200/r
   /hang/<rest>               reads the request and never answers, until the server stops
   /close/<rest>              closes the connection without answering
 
+--resolve-relative serves JSON files with every relative "Image URL" made absolute against the
+address the file was asked for, so that a catalogue naming its pictures relative to itself (the demo
+catalogue) can be served as is.
+
 Anything else names a file. It is looked up in each --root in turn, first by its whole path, then by
 its last segment alone, so that an address can carry text in its path (a host name, say) and still
 reach a file. The query is ignored. A path that names no file gets 404 with an HTML page.
@@ -35,6 +39,7 @@ TLS handshake is logged as the count, a tab and "!tls-handshake-failed <reason>"
 
 import argparse
 import http.server
+import json
 import os
 import socket
 import ssl
@@ -178,6 +183,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = self.readFile(path)
         if body is None:
             return self.send(404, ERROR_PAGE % (404, 404), "text/html")
+        if self.server.resolveRelative:
+            body = self.resolveRelativeImageUrls(body, urllib.parse.urlsplit(target).path)
         return self.send(200, body)
 
     # --- helpers ------------------------------------------------------------------------------
@@ -193,6 +200,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     with open(full, "rb") as f:
                         return f.read()
         return None
+
+    def resolveRelativeImageUrls(self, body, requestPath):
+        try:
+            document = json.loads(body)
+        except ValueError:
+            return body
+
+        base = "%s://127.0.0.1:%d%s" % (self.server.scheme, self.server.server_address[1], requestPath)
+
+        def resolve(value):
+            if isinstance(value, dict):
+                for key, item in value.items():
+                    if key == "Image URL" and isinstance(item, str) and not urllib.parse.urlsplit(item).scheme:
+                        value[key] = urllib.parse.urljoin(base, item)
+                    else:
+                        resolve(item)
+            elif isinstance(value, list):
+                for item in value:
+                    resolve(item)
+
+        resolve(document)
+        return json.dumps(document, ensure_ascii=False).encode("utf-8")
 
     def send(self, code, body, contentType=None, extraHeaders=()):
         self.send_response(code)
@@ -225,8 +254,9 @@ class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, address, roots, routes, log, tlsContext):
+    def __init__(self, address, roots, routes, log, tlsContext, resolveRelative=False):
         self.roots = roots
+        self.resolveRelative = resolveRelative
         self.routes = routes
         self.log = log
         self.tlsContext = tlsContext
@@ -252,6 +282,8 @@ def main():
     parser.add_argument("--route", action="append", default=[], help="FROM=TO (repeatable)")
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
+    parser.add_argument("--resolve-relative", action="store_true",
+                        help="make relative \"Image URL\"s in served JSON absolute against the request's address")
     args = parser.parse_args()
 
     tlsContext = None
@@ -261,7 +293,7 @@ def main():
 
     routes = dict(route.split("=", 1) for route in args.route)
     server = Server(("127.0.0.1", args.port), [os.path.abspath(r) for r in args.root], routes,
-                    RequestLog(args.log), tlsContext)
+                    RequestLog(args.log), tlsContext, args.resolve_relative)
 
     port = server.server_address[1]
     if args.port_file:
