@@ -1,4 +1,5 @@
 #include "MainComponent.h"
+#include "BenchmarkProbes.h"
 #include "CatalogueEndpoint.h"
 #include "DetachedWork.h"
 #include "EmbeddedPictures.h"
@@ -213,6 +214,8 @@ namespace
         grid.setSize (view.viewport.getWidth(),
                       MainViewGeometry::getGridHeightFor (grid.plugins.size(), view.viewport.getHeight()));
         view.repaint();
+
+        QUILLMOOR_BENCHMARK_PROBE ("catalogue-applied");
     }
 
     /** The catalogue worker's body. Everything it creates is its own until the hand-off; it never
@@ -226,6 +229,8 @@ namespace
 
         if (! HttpFetch::get (endpoint, body))
             return;
+
+        QUILLMOOR_BENCHMARK_PROBE ("catalogue-received");
 
         // A NUL byte ends the text, so an empty body and one that starts with NUL both give nothing.
         auto text = body.toString();
@@ -250,6 +255,8 @@ namespace
 
         for (auto* plugin : *plugins)
             plugin->image = MainComponent::loadImageFromURL (plugin->imageUrl);
+
+        QUILLMOOR_BENCHMARK_PROBE ("pictures-fetched");
 
         // Refused once the application has begun to quit: the closure is then destroyed right
         // here, and with the worker's own shares the records go on this thread.
