@@ -3,10 +3,10 @@
 // grid alone, clipped to what the viewport shows. And what decoding the catalogue's pictures
 // costs, the catalogue worker's share of the time to content beside the downloads.
 //   quillmoor_paint_benchmark <catalogue.json> [Google Benchmark flags]
-//   quillmoor_paint_benchmark <catalogue.json> --profile view|grid <paints>
+//   quillmoor_paint_benchmark <catalogue.json> --profile view|grid|decode <count>
 // The catalogue names its pictures relative to itself, as the demo catalogue does.
-// --profile paints without the harness, for valgrind's callgrind: only profiledPaints is measured
-// (--toggle-collect=profiledPaints).
+// --profile paints (or decodes every picture) count times without the harness, for valgrind's
+// callgrind: only profiledWork is measured (--toggle-collect=profiledWork).
 #include "MainComponent.h"
 #include "PictureDecoder.h"
 
@@ -103,10 +103,18 @@ namespace
 }
 
 // Not inlined, so that callgrind can measure exactly these calls.
-extern "C" __attribute__ ((noinline)) void profiledPaints (Scene& s, bool wholeView, int count)
+extern "C" __attribute__ ((noinline)) void profiledWork (Scene& s, const char* what, int count)
 {
     for (int i = 0; i < count; ++i)
-        wholeView ? s.paintView() : s.paintGrid();
+    {
+        if (std::strcmp (what, "view") == 0)
+            s.paintView();
+        else if (std::strcmp (what, "grid") == 0)
+            s.paintGrid();
+        else
+            for (auto& bytes : pictureFiles)
+                PictureDecoder::decode (bytes.getData(), bytes.getSize());
+    }
 }
 
 int main (int argc, char** argv)
@@ -136,7 +144,7 @@ int main (int argc, char** argv)
     if (argc >= 5 && std::strcmp (argv[2], "--profile") == 0)
     {
         s.paintView();   // the first paint loads the fonts; not measured
-        profiledPaints (s, std::strcmp (argv[3], "view") == 0, juce::jmax (1, std::atoi (argv[4])));
+        profiledWork (s, argv[3], juce::jmax (1, std::atoi (argv[4])));
         s.view = nullptr;
         return 0;
     }

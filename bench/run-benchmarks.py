@@ -273,7 +273,7 @@ def runCallgrind(build, catalogue, what, paints):
     work = os.path.join(build, "bench-work")
     os.makedirs(work, exist_ok=True)
     outFile = os.path.join(work, "callgrind.%s.%s.out" % (catalogue.name, what))
-    subprocess.run(["valgrind", "--tool=callgrind", "--toggle-collect=profiledPaints",
+    subprocess.run(["valgrind", "--tool=callgrind", "--toggle-collect=profiledWork",
                     "--callgrind-out-file=" + outFile,
                     os.path.join(build, "bench", "quillmoor_paint_benchmark"), catalogue.path,
                     "--profile", what, str(paints)],
@@ -467,7 +467,7 @@ COMMANDS = """## What is measured, and how
 - **Repaint**: `build/bench/bench/quillmoor_paint_benchmark <catalogue.json>`
   (Google Benchmark, 5 repetitions, median): the populated view painted whole into a 1280 x 720
   image (bands, viewport and grid, as the window paints it) and the grid alone clipped to what its
-  viewport shows; and `valgrind --tool=callgrind --toggle-collect=profiledPaints` of %(paints)d such
+  viewport shows; and `valgrind --tool=callgrind --toggle-collect=profiledWork` of %(paints)d such
   repaints (`--profile view|grid %(paints)d`), with the share of instructions spent inside
   `juce::Graphics::drawImageTransformed` (pictures), `juce::TextLayout::createLayout` (text layout)
   and `juce::TextLayout::draw` (text drawing).
