@@ -28,9 +28,10 @@ namespace
         return (int) std::round (value);
     }
 
-    void drawWholeImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
+    void drawWholeImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, juce::Rectangle<int> clip)
     {
-        if (image.isValid())
+        // A picture draws nothing outside its rectangle, so one outside the clip is not drawn.
+        if (image.isValid() && area.intersects (clip))
             g.drawImage (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                          0, 0, image.getWidth(), image.getHeight());
     }
@@ -82,13 +83,22 @@ void PluginListComponent::paint (juce::Graphics& g)
     auto nameFont = JuceCompatibility::makeLegacyFont (15.0f * scaleY, juce::Font::plain);
     auto descriptionFont = JuceCompatibility::makeLegacyFont (12.0f * scaleY, juce::Font::plain);
 
+    // In the viewport only a screenful of a long grid is painted: a cell that provably draws nothing
+    // there is skipped, its text not even laid out. Tested against the clip's bounding box, which
+    // holds the whole clip region.
+    auto clip = g.getClipBounds();
+    auto lineHeight = juce::jmax (nameFont.getHeight(), descriptionFont.getHeight());
+
     for (int i = 0; i < count; ++i)
     {
         auto* plugin = plugins.getUnchecked (i);
         auto cell = getCellLayout (i, count, width, height);
 
-        drawWholeImage (g, downloadIcon, cell.iconDrawArea);
-        drawWholeImage (g, plugin->image, cell.pictureDrawArea);
+        drawWholeImage (g, downloadIcon, cell.iconDrawArea, clip);
+        drawWholeImage (g, plugin->image, cell.pictureDrawArea, clip);
+
+        if (! mayTextReach (clip, cell.textBox, *plugin, lineHeight))
+            continue;
 
         juce::AttributedString text;
         text.append (plugin->name + "\n", nameFont, juce::Colours::black);
@@ -102,6 +112,24 @@ void PluginListComponent::paint (juce::Graphics& g)
         layout.draw (g, { box.getX(), box.getY() + (box.getHeight() - layout.getHeight()) * 0.5f,
                           box.getWidth(), layout.getHeight() });
     }
+}
+
+bool PluginListComponent::mayTextReach (juce::Rectangle<int> clip, juce::Rectangle<int> textBox,
+                                        const PluginInfo& plugin, float lineHeight)
+{
+    auto nameBreaks = JuceCompatibility::getMostLineBreaksIn (plugin.name + "\n");
+    auto descriptionBreaks = JuceCompatibility::getMostLineBreaksIn (plugin.description);
+
+    if (nameBreaks < 0 || descriptionBreaks < 0)
+        return true;
+
+    // The block is centred on the text box and is at most one line height per line tall; glyphs
+    // that overshoot their line (accents, descenders) are covered by one more line on each side.
+    auto mostLines = 1 + nameBreaks + descriptionBreaks;
+    auto reach = ((float) mostLines * 0.5f + 1.0f) * lineHeight;
+    auto centreY = (float) textBox.getY() + (float) textBox.getHeight() * 0.5f;
+
+    return centreY + reach >= (float) clip.getY() && centreY - reach <= (float) clip.getBottom();
 }
 
 int PluginListComponent::findCellAt (juce::Point<float> position, bool& isOnIcon) const noexcept

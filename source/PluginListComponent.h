@@ -35,6 +35,11 @@ public:
     juce::OwnedArray<PluginInfo> plugins;
     juce::Image downloadIcon;
 
+    /** False only when a cell's text block, however its text wraps, cannot draw a pixel inside the
+        clip: the block is centred on the text box and no taller than its most lines allow. */
+    static bool mayTextReach (juce::Rectangle<int> clip, juce::Rectangle<int> textBox,
+                              const PluginInfo& plugin, float lineHeight);
+
 private:
     /** The index of the cell whose icon (first) or picture lies under the position, or -1. */
     int findCellAt (juce::Point<float> position, bool& isOnIcon) const noexcept;

@@ -109,6 +109,66 @@ TEST (PluginGridPainting, LongDescriptionsSpillEquallyAboveAndBelowAndEmptyGrids
     EXPECT_TRUE (findPixelsNotOfColour (paintAlone (*empty), { 0, 0, 600, 40 }, white).isEmpty());
 }
 
+TEST (PluginGridPainting, ClippedPaintsMatchTheFullPaintIncludingTextThatSpillsIntoTheClip)
+{
+    // Every fifth description is long enough to spill over the rows above and below its cell.
+    auto grid = makeGrid (20, 1280, juce::roundToInt (840.0f * 1.8f));
+
+    for (int i = 0; i < grid->plugins.size(); ++i)
+        if (i % 5 == 2)
+            grid->plugins[i]->description = juce::String::repeatedString ("A description that wraps over many lines. ", 8);
+
+    auto full = paintAlone (*grid);
+
+    // Screenfuls of the viewport; the gap between the first two rows, which only the third cell's
+    // spilled text reaches; a gap that nothing reaches; a part of the grid's right half.
+    struct Case { Rect clip; bool showsSomething; };
+    const Case cases[] = { { { 0, 0, 1280, 441 }, true }, { { 0, 500, 1280, 441 }, true }, { { 0, 1070, 1280, 441 }, true },
+                           { { 0, 150, 1280, 25 }, true }, { { 0, 1445, 1280, 25 }, false }, { { 700, 300, 300, 200 }, true } };
+
+    for (auto [clip, showsSomething] : cases)
+    {
+        SCOPED_TRACE (clip.toString());
+        juce::Image clipped (juce::Image::RGB, full.getWidth(), full.getHeight(), true);
+
+        {
+            juce::Graphics g (clipped);
+            g.reduceClipRegion (clip);
+            grid->paint (g);
+        }
+
+        int differing = 0;
+
+        for (int y = clip.getY(); y < clip.getBottom(); ++y)
+            for (int x = clip.getX(); x < clip.getRight(); ++x)
+                differing += clipped.getPixelAt (x, y) != full.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
+
+        EXPECT_EQ (findPixelsNotOfColour (full, clip, white).isEmpty(), ! showsSomething);
+    }
+}
+
+TEST (PluginGridPainting, CellsWhoseTextCannotReachTheClipAreRecognised)
+{
+    PluginInfo plugin;
+    plugin.name = "Name";
+    plugin.description = "Two words";
+    const Rect box (0, 1000, 300, 100);
+
+    // At most 1 + 2 (name and line end) + 2 (words) lines of 20 pixels, centred on y = 1050, plus
+    // a line on either side: 1050 +- 70.
+    EXPECT_TRUE (PluginListComponent::mayTextReach ({ 0, 0, 600, 981 }, box, plugin, 20.0f));
+   #if JUCE_MAJOR_VERSION < 8
+    EXPECT_FALSE (PluginListComponent::mayTextReach ({ 0, 0, 600, 979 }, box, plugin, 20.0f));
+    EXPECT_FALSE (PluginListComponent::mayTextReach ({ 0, 1121, 600, 100 }, box, plugin, 20.0f));
+   #endif
+    EXPECT_TRUE (PluginListComponent::mayTextReach ({ 0, 1119, 600, 100 }, box, plugin, 20.0f));
+
+    plugin.description = juce::String::repeatedString ("word ", 30);
+    EXPECT_TRUE (PluginListComponent::mayTextReach ({ 0, 0, 600, 700 }, box, plugin, 20.0f));
+}
+
 TEST (PluginGridPointer, HitAreasAreUnroundedWithRightAndBottomEdgesOutside)
 {
     struct Case { int w, h; float x, y; int index; bool onIcon; };
