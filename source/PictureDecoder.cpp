@@ -23,39 +23,6 @@ bool isAcceptableSize (juce::int64 width, juce::int64 height) noexcept
 
 namespace
 {
-    /** Where and how a picture's pixels are written: the framework's pixel types do the byte order
-        and the premultiplication, whatever the platform's native image layout is. */
-    struct PixelWriter
-    {
-        explicit PixelWriter (juce::Image& image)
-            : data (image, juce::Image::BitmapData::writeOnly),
-              hasAlpha (data.pixelFormat == juce::Image::ARGB)
-        {
-            // Images are only ever made as ARGB or RGB here.
-            jassert (hasAlpha || data.pixelFormat == juce::Image::RGB);
-        }
-
-        /** Stores an unpremultiplied colour. */
-        void set (int x, int y, uint8 a, uint8 r, uint8 g, uint8 b) noexcept
-        {
-            auto* pixel = data.getPixelPointer (x, y);
-
-            if (hasAlpha)
-            {
-                auto* argb = reinterpret_cast<juce::PixelARGB*> (pixel);
-                argb->setARGB (a, r, g, b);
-                argb->premultiply();
-            }
-            else
-            {
-                reinterpret_cast<juce::PixelRGB*> (pixel)->setARGB (0xff, r, g, b);
-            }
-        }
-
-        juce::Image::BitmapData data;
-        const bool hasAlpha;
-    };
-
     //==============================================================================
     /*  PNG, through libpng's simplified API: it catches libpng's errors inside libpng itself, so a
         damaged file comes back as a failed call instead of a jump through our frames.
@@ -436,9 +403,9 @@ namespace
             juce::Image image (transparentIndex >= 0 ? juce::Image::ARGB : juce::Image::RGB, width, height, true);
 
             {
-                PixelWriter writer (image);
+                juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
-                if (! decodePixels (writer, minCodeSize, interlaced))
+                if (! decodePixels (pixels, minCodeSize, interlaced))
                     return {};
             }
 
@@ -482,11 +449,13 @@ namespace
         /** Decodes the LZW data into the frame. False when the data is damaged or runs out before
             the frame is complete; an end code or the end of the sub-blocks before that leaves the
             rest of the frame clear, as viewers do. */
-        bool decodePixels (PixelWriter& writer, int minCodeSize, bool interlaced) noexcept
+        bool decodePixels (juce::Image::BitmapData& pixels, int minCodeSize, bool interlaced) noexcept
         {
             const int clearCode = 1 << minCodeSize;
             const int endCode = clearCode + 1;
-            const int width = writer.data.width, height = writer.data.height;
+            const int width = pixels.width, height = pixels.height;
+            const bool hasAlpha = pixels.pixelFormat == juce::Image::ARGB;
+            auto* row = pixels.getLinePointer (0);
 
             for (int i = 0; i < clearCode; ++i)
             {
@@ -503,8 +472,11 @@ namespace
 
             auto emit = [&] (uint8 index)
             {
-                const auto& colour = palette[index];
-                writer.set (x, y, colour.getAlpha(), colour.getRed(), colour.getGreen(), colour.getBlue());
+                // Palette colours are opaque or wholly clear, so they are premultiplied as they are.
+                if (hasAlpha)
+                    *reinterpret_cast<juce::PixelARGB*> (row + x * pixels.pixelStride) = palette[index];
+                else
+                    reinterpret_cast<juce::PixelRGB*> (row + x * pixels.pixelStride)->set (palette[index]);
 
                 if (++x < width)
                     return;
@@ -522,6 +494,9 @@ namespace
                 }
 
                 frameComplete = y >= height;
+
+                if (! frameComplete)
+                    row = pixels.getLinePointer (y);
             };
 
             while (! frameComplete)
