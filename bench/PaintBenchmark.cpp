@@ -1,9 +1,11 @@
-// What one repaint of the populated window costs, painted headless into an image: the whole view
-// (bands and the grid inside its viewport, as the window paints it five times a second) and the
-// grid alone, clipped to what the viewport shows. And what decoding the catalogue's pictures
+// What one repaint of the populated window costs, painted into an ARGB image as the window's peer
+// paints it: the whole window (its own background, the view's bands and the grid inside its
+// viewport, as it repaints five times a second) and the grid alone, clipped to what the viewport
+// shows. And what decoding the catalogue's pictures
 // costs, the catalogue worker's share of the time to content beside the downloads.
 //   quillmoor_paint_benchmark <catalogue.json> [Google Benchmark flags]
 //   quillmoor_paint_benchmark <catalogue.json> --profile view|grid|decode <count>
+//   quillmoor_paint_benchmark <catalogue.json> --save <picture.png>   (the window as painted)
 // The catalogue names its pictures relative to itself, as the demo catalogue does.
 // --profile paints (or decodes every picture) count times without the harness, for valgrind's
 // callgrind: only profiledWork is measured (--toggle-collect=profiledWork).
@@ -28,16 +30,15 @@ namespace
         return PictureDecoder::decode (bytes.getData(), bytes.getSize());
     }
 
-    /** The installer's view at its opening size with a catalogue installed, as the hand-off leaves it. */
-    std::unique_ptr<MainComponent> makePopulatedView (const juce::File& catalogue)
+    /** Installs a catalogue in the installer's view as the hand-off does. False if it is none. */
+    bool populate (MainComponent& view, const juce::File& catalogue)
     {
         auto pictures = catalogue.getParentDirectory();
-        auto view = std::make_unique<MainComponent>();
         juce::OwnedArray<BannerInfo> banners, footers;
         juce::OwnedArray<PluginInfo> plugins;
 
         if (! parseCatalogue (catalogue.loadFileAsString(), banners, footers, plugins))
-            return nullptr;
+            return false;
 
         for (auto* b : banners)  b->image = loadPicture (pictures, b->imageUrl);
         for (auto* f : footers)  f->image = loadPicture (pictures, f->imageUrl);
@@ -53,23 +54,43 @@ namespace
         for (auto* f : footers)  keepFile (f->imageUrl);
         for (auto* p : plugins)  keepFile (p->imageUrl);
 
-        while (banners.size() > 0)  view->mainBanners.add (banners.removeAndReturn (0));
-        while (footers.size() > 0)  view->footers.add (footers.removeAndReturn (0));
-        while (plugins.size() > 0)  view->pluginList->plugins.add (plugins.removeAndReturn (0));
+        while (banners.size() > 0)  view.mainBanners.add (banners.removeAndReturn (0));
+        while (footers.size() > 0)  view.footers.add (footers.removeAndReturn (0));
+        while (plugins.size() > 0)  view.pluginList->plugins.add (plugins.removeAndReturn (0));
 
-        view->resized();
-        return view;
+        view.resized();
+        return true;
     }
+
+    /** A document window made as the installer makes its own (native title bar, so the view fills
+        it), but kept off the desktop: what the peer paints into its image is this component tree. */
+    struct Window  : public juce::DocumentWindow
+    {
+        Window()
+            : DocumentWindow ("Quillmoor Installer",
+                              juce::Desktop::getInstance().getDefaultLookAndFeel()
+                                  .findColour (juce::ResizableWindow::backgroundColourId),
+                              DocumentWindow::allButtons, false)
+        {
+            setUsingNativeTitleBar (true);
+            setContentOwned (new MainComponent(), false);
+            setSize (1280, 720);
+        }
+
+        void closeButtonPressed() override {}
+    };
 
     struct Scene
     {
-        std::unique_ptr<MainComponent> view;
+        std::unique_ptr<Window> window;
+        MainComponent* view = nullptr;
         juce::Image viewImage, gridImage;
 
+        // What the window's peer does at each repaint.
         void paintView()
         {
             juce::Graphics g (viewImage);
-            view->paintEntireComponent (g, false);
+            window->paintEntireComponent (g, true);
         }
 
         // The grid as its viewport shows it, scrolled to the top: its paint is clipped to the band.
@@ -129,27 +150,44 @@ int main (int argc, char** argv)
     const juce::File catalogue (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
 
     Scene s;
-    s.view = makePopulatedView (catalogue);
+    s.window = std::make_unique<Window>();
+    s.view = dynamic_cast<MainComponent*> (s.window->getContentComponent());
 
-    if (s.view == nullptr)
+    if (s.view == nullptr || s.view->getBounds() != s.window->getLocalBounds())
+    {
+        std::fprintf (stderr, "paint benchmark: the view does not fill the window\n");
+        return 2;
+    }
+
+    if (! populate (*s.view, catalogue))
     {
         std::fprintf (stderr, "paint benchmark: %s is no catalogue\n", argv[1]);
         return 2;
     }
 
-    s.viewImage = juce::Image (juce::Image::RGB, s.view->getWidth(), s.view->getHeight(), true);
-    s.gridImage = juce::Image (juce::Image::RGB, s.view->viewport.getWidth(), s.view->viewport.getHeight(), true);
+    // The peer's image under an X server: ARGB.
+    s.viewImage = juce::Image (juce::Image::ARGB, s.window->getWidth(), s.window->getHeight(), true);
+    s.gridImage = juce::Image (juce::Image::ARGB, s.view->viewport.getWidth(), s.view->viewport.getHeight(), true);
     scene = &s;
+
+    if (argc >= 4 && std::strcmp (argv[2], "--save") == 0)
+    {
+        s.paintView();
+        juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
+        juce::FileOutputStream out (file);
+        return out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
+                && juce::PNGImageFormat().writeImageToStream (s.viewImage, out) ? 0 : 1;
+    }
 
     if (argc >= 5 && std::strcmp (argv[2], "--profile") == 0)
     {
         s.paintView();   // the first paint loads the fonts; not measured
         profiledWork (s, argv[3], juce::jmax (1, std::atoi (argv[4])));
-        s.view = nullptr;
+        s.window = nullptr;
         return 0;
     }
 
-    benchmark::RegisterBenchmark ("view repaint", viewRepaint)->Unit (benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark ("window repaint", viewRepaint)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("grid repaint", gridRepaint)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("decode pictures", decodePictures)->Unit (benchmark::kMicrosecond);
 
@@ -160,6 +198,6 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    s.view = nullptr;
+    s.window = nullptr;
     return 0;
 }

@@ -407,14 +407,14 @@ def main():
     for catalogue in catalogues:
         log("%s: repaint benchmarks" % catalogue.name)
         times = runPaintBenchmark(build, catalogue, 5)
-        for what, key in (("view", "view repaint"), ("grid", "grid repaint")):
+        for what, key in (("view", "window repaint"), ("grid", "grid repaint")):
             profile = runCallgrind(build, catalogue, what, args.callgrind_paints)
             shares = ""
             instructions = ""
             if profile:
                 instructions = "%.1f M" % (profile["perPaint"] / 1e6)
                 shares = ", ".join("%s %.0f %%" % (g, 100 * s) for g, s in profile["shares"].items())
-            paintRows.append(("One %s repaint" % what, catalogue.name, "%.0f us" % times.get(key, float("nan")),
+            paintRows.append(("One %s repaint" % ("window" if what == "view" else what), catalogue.name, "%.0f us" % times.get(key, float("nan")),
                               instructions, shares))
 
     # --- the table ---
