@@ -12,6 +12,9 @@
 
 MainComponent::MainComponent()
 {
+    // paint covers every pixel with opaque colour first, so the window need not fill its own
+    // background beneath the view at every repaint.
+    setOpaque (true);
     setSize (1280, 720);
 
     logoImage = juce::ImageCache::getFromMemory (BinaryData::temp_binary_data_2, BinaryData::temp_binary_data_2Size);
