@@ -9,6 +9,7 @@
 // The catalogue names its pictures relative to itself, as the demo catalogue does.
 // --profile paints (or decodes every picture) count times without the harness, for valgrind's
 // callgrind: only profiledWork is measured (--toggle-collect=profiledWork).
+#include "EmbeddedPictures.h"
 #include "MainComponent.h"
 #include "PictureDecoder.h"
 
@@ -103,6 +104,17 @@ namespace
 
     Scene* scene = nullptr;
 
+    // What the view's constructor spends on its two compiled-in pictures, before the window shows:
+    // the framework's decoder, which ImageCache::getFromMemory uses (without the cache here).
+    void decodeEmbeddedPictures (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            benchmark::DoNotOptimize (juce::ImageFileFormat::loadFrom (BinaryData::temp_binary_data_2, BinaryData::temp_binary_data_2Size));
+            benchmark::DoNotOptimize (juce::ImageFileFormat::loadFrom (BinaryData::temp_binary_data_1, BinaryData::temp_binary_data_1Size));
+        }
+    }
+
     void decodePictures (benchmark::State& state)
     {
         for (auto _ : state)
@@ -190,6 +202,7 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark ("window repaint", viewRepaint)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("grid repaint", gridRepaint)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("decode pictures", decodePictures)->Unit (benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark ("decode compiled-in pictures", decodeEmbeddedPictures)->Unit (benchmark::kMicrosecond);
 
     int benchmarkArgc = argc - 1;
     std::vector<char*> benchmarkArgv { argv[0] };
