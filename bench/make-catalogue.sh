@@ -2,13 +2,15 @@
 # Writes a larger catalogue for the benchmarks, with its pictures, into a folder: three main banners,
 # two footers and <plug-ins> plug-ins (default 40), pictures drawn like the demo's (PNG, JPEG and GIF
 # in turn; banners 1280 x 135, footers 1280 x 90, plug-ins 256 x 256), addressed relative to the
-# catalogue as the demo's are. Needs ImageMagick 6 and the DejaVu fonts.
+# catalogue as the demo's are. Unlike the demo's, whose PNGs ImageMagick wrote with 16-bit samples,
+# every PNG here has 8-bit samples, as pictures made for the web have. Needs ImageMagick 6 and the
+# DejaVu fonts.
 #   make-catalogue.sh <folder> [plug-ins]
 set -euo pipefail
 out=$1 count=${2:-40}
 im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
 fonts=/usr/share/fonts/truetype/dejavu
-strip="-strip -define png:exclude-chunks=date,time"
+strip="-strip -depth 8 -define png:exclude-chunks=date,time"
 mkdir -p "$out/pictures"
 
 formats=(png jpg gif)

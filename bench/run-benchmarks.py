@@ -407,22 +407,24 @@ def main():
     for catalogue in catalogues:
         log("%s: repaint benchmarks" % catalogue.name)
         times = runPaintBenchmark(build, catalogue, 5)
-        for what, key in (("view", "window repaint"), ("grid", "grid repaint")):
-            profile = runCallgrind(build, catalogue, what, args.callgrind_paints)
+        for what, key, label in (("view", "window repaint", "One window repaint"),
+                                 ("grid", "grid repaint", "One grid repaint"),
+                                 ("decode", "decode pictures", "Decoding every picture")):
+            profile = runCallgrind(build, catalogue, what, args.callgrind_paints if what != "decode" else 1)
             shares = ""
             instructions = ""
             if profile:
                 instructions = "%.1f M" % (profile["perPaint"] / 1e6)
-                shares = ", ".join("%s %.0f %%" % (g, 100 * s) for g, s in profile["shares"].items())
-            paintRows.append(("One %s repaint" % ("window" if what == "view" else what), catalogue.name, "%.0f us" % times.get(key, float("nan")),
-                              instructions, shares))
+                if what != "decode":
+                    shares = ", ".join("%s %.0f %%" % (g, 100 * s) for g, s in profile["shares"].items())
+            paintRows.append((label, catalogue.name, "%.0f us" % times.get(key, float("nan")), instructions, shares))
 
     # --- the table ---
     header = "| Measure | Catalogue | Program | Floor | Ratio | Goal | Met |\n|---|---|---|---|---|---|---|\n"
     table = header + "".join("| %s | %s | %s | %s | %s | %s | %s |\n"
                              % (m, c, p, f, r, g, "" if ok is None else ("yes" if ok else "**no**"))
                              for m, c, p, f, r, g, ok in rows)
-    paintTable = ("| Repaint (headless, 1280 x 720) | Catalogue | Time (median) | Instructions | Share of instructions |\n"
+    paintTable = ("| Work on one thread (headless) | Catalogue | Time (median) | Instructions | Share of instructions |\n"
                   "|---|---|---|---|---|\n"
                   + "".join("| %s | %s | %s | %s | %s |\n" % r for r in paintRows))
 
@@ -464,13 +466,16 @@ COMMANDS = """## What is measured, and how
 - **CPU while open**: CPU time of all the process's threads (`/proc/<pid>/task/*/schedstat`) over
   %(steady).0f s of wall time, sampled 1 s after the catalogue was installed; the view repaints itself
   five times a second.
-- **Repaint**: `build/bench/bench/quillmoor_paint_benchmark <catalogue.json>`
-  (Google Benchmark, 5 repetitions, median): the populated view painted whole into a 1280 x 720
-  image (bands, viewport and grid, as the window paints it) and the grid alone clipped to what its
-  viewport shows; and `valgrind --tool=callgrind --toggle-collect=profiledWork` of %(paints)d such
-  repaints (`--profile view|grid %(paints)d`), with the share of instructions spent inside
+- **Repaint and decoding**: `build/bench/bench/quillmoor_paint_benchmark <catalogue.json>`
+  (Google Benchmark, 5 repetitions, median): the populated window (a document window made as the
+  installer's, holding the view) painted whole into a 1280 x 720 ARGB image as its peer paints it
+  (the window, the bands, the viewport and the grid), the grid alone clipped to what its viewport
+  shows, and every picture of the catalogue decoded from memory one after the other (the catalogue
+  worker's work beside the downloads); and `valgrind --tool=callgrind
+  --toggle-collect=profiledWork` of %(paints)d such repaints (`--profile view|grid %(paints)d`) and of
+  one round of decoding (`--profile decode 1`), with the share of instructions spent inside
   `juce::Graphics::drawImageTransformed` (pictures), `juce::TextLayout::createLayout` (text layout)
-  and `juce::TextLayout::draw` (text drawing).
+  and `juce::TextLayout::draw` (text drawing). `--save <file.png>` writes the painted window.
 
 Command: `bash scripts/bench.sh` (installs what is missing, builds `build/bench` with
 `-DQUILLMOOR_BUILD_BENCHMARKS=ON`, then runs
