@@ -12,8 +12,8 @@
 
 MainComponent::MainComponent()
 {
-    // paint covers every pixel with opaque colour first, so the window need not fill its own
-    // background beneath the view at every repaint.
+    // paint() fills every pixel with opaque white before anything else, so the window need not
+    // fill its own background beneath the view at every repaint.
     setOpaque (true);
     setSize (1280, 720);
 
