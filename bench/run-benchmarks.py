@@ -199,11 +199,12 @@ def runWindow(build, program, steadySeconds, waitForCatalogue):
                     raise RuntimeError("the catalogue never arrived (no %s probe)" % probe)
                 result[probe] = monotonicMs(int(line.split()[2]) - start)
 
-        time.sleep(SETTLE_SECONDS)
-        cpuBefore, wallBefore = processCpuNs(app.pid), time.monotonic_ns()
-        time.sleep(steadySeconds)
-        cpuAfter, wallAfter = processCpuNs(app.pid), time.monotonic_ns()
-        result["cpuPerSecond"] = (cpuAfter - cpuBefore) / 1e6 / ((wallAfter - wallBefore) / 1e9)
+        if steadySeconds > 0:
+            time.sleep(SETTLE_SECONDS)
+            cpuBefore, wallBefore = processCpuNs(app.pid), time.monotonic_ns()
+            time.sleep(steadySeconds)
+            cpuAfter, wallAfter = processCpuNs(app.pid), time.monotonic_ns()
+            result["cpuPerSecond"] = (cpuAfter - cpuBefore) / 1e6 / ((wallAfter - wallBefore) / 1e9)
 
         subprocess.run([findProgram(build, "send-close-message"), windowId], check=False,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -349,6 +350,7 @@ def main():
     catalogues = [Catalogue("demo", os.path.join(source, "demo"), source),
                   Catalogue("forty-plugins", large, source)]
     installer = os.path.join(build, "bench", "quillmoor-installer-bench")
+    streamInstaller = os.path.join(build, "bench", "quillmoor-installer-bench-framework-stream")
     emptyWindow = os.path.join(build, "bench", "quillmoor-empty-window")
 
     rows = []
@@ -357,7 +359,7 @@ def main():
     for catalogue in catalogues:
         log("%s: %d runs of the installer, the empty window and curl, side by side" % (catalogue.describe(), args.runs))
         server = Server(source, build, catalogue, args.port)
-        apps, empties, curls = [], [], []
+        apps, empties, curls, streamed = [], [], [], []
         try:
             runCurl(server, catalogue)   # warms the server and the file cache
             for run in range(args.runs):
@@ -366,6 +368,10 @@ def main():
                 curls.append(runCurl(server, catalogue)[0])
                 log("  run %d: first frame %.1f ms (empty %.1f ms), content %.1f ms (curl %.1f ms)"
                     % (run + 1, apps[-1]["frame"], empties[-1]["frame"], apps[-1]["catalogue-applied"], curls[-1]))
+            # The framework's stream, for comparison: a few runs are enough at its pace.
+            for run in range(min(3, args.runs)):
+                streamed.append(runWindow(build, streamInstaller, 0, True))
+                log("  framework stream run %d: content %.1f ms" % (run + 1, streamed[-1]["catalogue-applied"]))
         finally:
             server.stop()
 
@@ -393,6 +399,9 @@ def main():
             ("Peak resident memory", catalogue.name, "%.1f MiB" % peak,
              "pictures %.1f MiB + empty window %.1f MiB" % (pictures, emptyPeak),
              "%.2f" % memoryRatio, "< 1.5", memoryRatio < 1.5),
+            ("Time to content, fetched through the framework's web stream", catalogue.name,
+             "%.1f ms" % median([a["catalogue-applied"] for a in streamed]), "the installer, libcurl directly: %.1f ms" % content,
+             "%.2f" % (median([a["catalogue-applied"] for a in streamed]) / content), "report", None),
             ("CPU while open (5 repaints/s)", catalogue.name, "%.1f ms/s" % cpu, "empty window %.1f ms/s" % emptyCpu,
              "", "report", None),
         ]
@@ -459,6 +468,10 @@ COMMANDS = """## What is measured, and how
   without `--parallel`): one process making sequential requests, each on a new connection since
   the test server closes every connection, which is what the program does. The goal compares the
   program with that floor plus the program's own time to first frame.
+- **Time to content, fetched through the framework's web stream**: the same measure of
+  `quillmoor-installer-bench-framework-stream`, the benchmark build compiled with
+  `QUILLMOOR_BENCHMARK_FRAMEWORK_STREAM` so that every request goes through `juce::WebInputStream`
+  as on other platforms (3 runs): what fetching through libcurl directly saves.
 - **Peak resident memory**: `ru_maxrss` of the finished process (`wait4`), for a run that starts,
   shows the catalogue, sits for %(steady).0f s and is closed with the window manager's close message
   (`send-close-message`). The floor is the decoded pictures' own size, w x h x 4 summed over the

@@ -2,7 +2,9 @@
 
 #include <mutex>
 
-#if JUCE_LINUX
+// The benchmarks build one copy of the installer that fetches through the framework's stream, to
+// compare the two ways end to end.
+#if JUCE_LINUX && ! QUILLMOOR_BENCHMARK_FRAMEWORK_STREAM
  #define QUILLMOOR_FETCH_WITH_LIBCURL 1
  #include <curl/curl.h>
 #else
