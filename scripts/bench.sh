@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark on a private Xvfb display and prints one table of the program
 # against its floors; writes the table, the machine, the date and the commands to bench/RESULTS.md.
-#   scripts/bench.sh [--runs N]        (runs per catalogue, default 7; takes about five minutes)
+#   scripts/bench.sh [--runs N]        (runs per catalogue, default 11; takes about six minutes)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
