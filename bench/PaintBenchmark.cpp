@@ -1,8 +1,9 @@
 // What one repaint of the populated window costs, painted into an ARGB image as the window's peer
 // paints it: the whole window (its own background, the view's bands and the grid inside its
 // viewport, as it repaints five times a second) and the grid alone, clipped to what the viewport
-// shows. And what decoding the catalogue's pictures
-// costs, the catalogue worker's share of the time to content beside the downloads.
+// shows. And what decoding costs: every picture of the catalogue (the catalogue worker's share of
+// the time to content beside the downloads) and the two compiled-in pictures (before the window
+// shows).
 //   quillmoor_paint_benchmark <catalogue.json> [Google Benchmark flags]
 //   quillmoor_paint_benchmark <catalogue.json> --profile view|grid|decode <count>
 //   quillmoor_paint_benchmark <catalogue.json> --save <picture.png>   (the window as painted)
@@ -15,7 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -110,8 +114,10 @@ namespace
     {
         for (auto _ : state)
         {
-            benchmark::DoNotOptimize (juce::ImageFileFormat::loadFrom (BinaryData::temp_binary_data_2, BinaryData::temp_binary_data_2Size));
-            benchmark::DoNotOptimize (juce::ImageFileFormat::loadFrom (BinaryData::temp_binary_data_1, BinaryData::temp_binary_data_1Size));
+            auto logo = juce::ImageFileFormat::loadFrom (BinaryData::temp_binary_data_2, BinaryData::temp_binary_data_2Size);
+            auto icon = juce::ImageFileFormat::loadFrom (BinaryData::temp_binary_data_1, BinaryData::temp_binary_data_1Size);
+            benchmark::DoNotOptimize (logo);
+            benchmark::DoNotOptimize (icon);
         }
     }
 
@@ -119,7 +125,10 @@ namespace
     {
         for (auto _ : state)
             for (auto& bytes : pictureFiles)
-                benchmark::DoNotOptimize (PictureDecoder::decode (bytes.getData(), bytes.getSize()));
+            {
+                auto picture = PictureDecoder::decode (bytes.getData(), bytes.getSize());
+                benchmark::DoNotOptimize (picture);
+            }
     }
 
     void viewRepaint (benchmark::State& state)
