@@ -5,7 +5,7 @@
 // the time to content beside the downloads) and the two compiled-in pictures (before the window
 // shows).
 //   quillmoor_paint_benchmark <catalogue.json> [Google Benchmark flags]
-//   quillmoor_paint_benchmark <catalogue.json> --profile view|grid|decode <count>
+//   quillmoor_paint_benchmark <catalogue.json> --profile view|grid|decode|compiled-in <count>
 //   quillmoor_paint_benchmark <catalogue.json> --save <picture.png>   (the window as painted)
 // The catalogue names its pictures relative to itself, as the demo catalogue does.
 // --profile paints (or decodes every picture) count times without the harness, for valgrind's
@@ -153,6 +153,11 @@ extern "C" __attribute__ ((noinline)) void profiledWork (Scene& s, const char* w
             s.paintView();
         else if (std::strcmp (what, "grid") == 0)
             s.paintGrid();
+        else if (std::strcmp (what, "compiled-in") == 0)
+        {
+            juce::ImageFileFormat::loadFrom (BinaryData::temp_binary_data_2, BinaryData::temp_binary_data_2Size);
+            juce::ImageFileFormat::loadFrom (BinaryData::temp_binary_data_1, BinaryData::temp_binary_data_1Size);
+        }
         else
             for (auto& bytes : pictureFiles)
                 PictureDecoder::decode (bytes.getData(), bytes.getSize());

@@ -405,28 +405,35 @@ def main():
             ("CPU while open (5 repaints/s)", catalogue.name, "%.1f ms/s" % cpu, "empty window %.1f ms/s" % emptyCpu,
              "", "report", None),
         ]
-        details.append("- %s: catalogue received %.1f ms, pictures fetched and decoded %.1f ms, applied %.1f ms after "
-                       "start (medians); window mapped %.1f ms (empty window %.1f ms); exit codes %s."
+        details.append("- %s: catalogue received %.1f ms, pictures fetched and decoded %.1f ms (%.1f ms for the %d "
+                       "pictures, one after the other), applied %.1f ms after start (medians); window mapped %.1f ms "
+                       "(empty window %.1f ms); exit codes %s."
                        % (catalogue.describe(), median([a["catalogue-received"] for a in apps]),
-                          median([a["pictures-fetched"] for a in apps]), content,
-                          median([a["mapped"] for a in apps]), median([e["mapped"] for e in empties]),
+                          median([a["pictures-fetched"] for a in apps]),
+                          median([a["pictures-fetched"] - a["catalogue-received"] for a in apps]), len(catalogue.pictures),
+                          content, median([a["mapped"] for a in apps]), median([e["mapped"] for e in empties]),
                           ", ".join(map(str, exitCodes))))
 
     paintRows = []
     for catalogue in catalogues:
         log("%s: repaint benchmarks" % catalogue.name)
         times = runPaintBenchmark(build, catalogue, 5)
-        for what, key, label in (("view", "window repaint", "One window repaint"),
-                                 ("grid", "grid repaint", "One grid repaint"),
-                                 ("decode", "decode pictures", "Decoding every picture")):
-            profile = runCallgrind(build, catalogue, what, args.callgrind_paints if what != "decode" else 1)
+        work = [("view", "window repaint", "One window repaint"),
+                ("grid", "grid repaint", "One grid repaint"),
+                ("decode", "decode pictures", "Decoding every picture of the catalogue")]
+        if catalogue is catalogues[0]:
+            work.append(("compiled-in", "decode compiled-in pictures", "Decoding the two compiled-in pictures"))
+        for what, key, label in work:
+            isPaint = what in ("view", "grid")
+            profile = runCallgrind(build, catalogue, what, args.callgrind_paints if isPaint else 1)
             shares = ""
             instructions = ""
             if profile:
                 instructions = "%.1f M" % (profile["perPaint"] / 1e6)
-                if what != "decode":
+                if isPaint:
                     shares = ", ".join("%s %.0f %%" % (g, 100 * s) for g, s in profile["shares"].items())
-            paintRows.append((label, catalogue.name, "%.0f us" % times.get(key, float("nan")), instructions, shares))
+            paintRows.append((label, catalogue.name if what != "compiled-in" else "", "%.0f us" % times.get(key, float("nan")),
+                              instructions, shares))
 
     # --- the table ---
     header = "| Measure | Catalogue | Program | Floor | Ratio | Goal | Met |\n|---|---|---|---|---|---|---|\n"
@@ -483,10 +490,11 @@ COMMANDS = """## What is measured, and how
   (Google Benchmark, 5 repetitions, median): the populated window (a document window made as the
   installer's, holding the view) painted whole into a 1280 x 720 ARGB image as its peer paints it
   (the window, the bands, the viewport and the grid), the grid alone clipped to what its viewport
-  shows, and every picture of the catalogue decoded from memory one after the other (the catalogue
-  worker's work beside the downloads); and `valgrind --tool=callgrind
+  shows, every picture of the catalogue decoded from memory one after the other (the catalogue
+  worker's work beside the downloads), and the two compiled-in pictures decoded by the framework as
+  the view's constructor has them decoded before the window shows; and `valgrind --tool=callgrind
   --toggle-collect=profiledWork` of %(paints)d such repaints (`--profile view|grid %(paints)d`) and of
-  one round of decoding (`--profile decode 1`), with the share of instructions spent inside
+  one round of decoding (`--profile decode|compiled-in 1`), with the share of instructions spent inside
   `juce::Graphics::drawImageTransformed` (pictures), `juce::TextLayout::createLayout` (text layout)
   and `juce::TextLayout::draw` (text drawing). `--save <file.png>` writes the painted window.
 
