@@ -41,6 +41,15 @@ void initialiseOnce()
     std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
 }
 
+bool canInitialiseOnAnyThread()
+{
+   #ifdef CURL_VERSION_THREADSAFE
+    return (curl_version_info (CURLVERSION_NOW)->features & CURL_VERSION_THREADSAFE) != 0;
+   #else
+    return false;
+   #endif
+}
+
 namespace
 {
     struct EasyHandleDeleter
@@ -120,6 +129,7 @@ bool get (const juce::URL& address, juce::MemoryBlock& body)
 #else
 //==============================================================================
 void initialiseOnce() {}
+bool canInitialiseOnAnyThread()  { return true; }
 
 bool get (const juce::URL& address, juce::MemoryBlock& body)
 {

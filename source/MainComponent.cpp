@@ -280,8 +280,11 @@ namespace
 
 void MainComponent::loadConfigFromJSON (const juce::URL& url)
 {
-    // Here, on the message thread, before any worker exists.
-    HttpFetch::initialiseOnce();
+    // Where the HTTP library can set itself up on any thread, the worker's first request does it
+    // and the window does not wait for it (about a millisecond); elsewhere it happens here, on the
+    // message thread, before any worker exists.
+    if (! HttpFetch::canInitialiseOnAnyThread())
+        HttpFetch::initialiseOnce();
 
     auto job = std::make_unique<CatalogueJob> (CatalogueJob { juce::Component::SafePointer<MainComponent> (this), url });
 
