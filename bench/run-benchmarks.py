@@ -305,6 +305,14 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+def loadAverage():
+    try:
+        with open("/proc/loadavg") as f:
+            return f.read().split()[0]
+    except OSError:
+        return "?"
+
+
 def machineDescription():
     model = ""
     try:
@@ -340,6 +348,8 @@ def main():
 
     if "DISPLAY" not in os.environ:
         sys.exit("run-benchmarks: needs an X display (scripts/bench.sh starts one)")
+
+    loadBefore = loadAverage()
 
     build, source = os.path.abspath(args.build), os.path.abspath(args.source)
     large = os.path.join(build, "bench-data", "forty-plugins")
@@ -455,8 +465,10 @@ def main():
         f.write("# Benchmark results\n\n")
         f.write("Written by `bash scripts/bench.sh` (which runs `bench/run-benchmarks.py` under a private Xvfb "
                 "display); do not edit by hand.\n\n")
-        f.write("- Date: %s\n- Machine: %s\n- Runs: %d per catalogue, programs and floors alternating; medians, "
-                "ratios are medians of the runs' own ratios\n\n" % (now, machineDescription(), args.runs))
+        f.write("- Date: %s\n- Machine: %s\n- Load average (1 min) before and after the runs: %s and %s: other work on "
+                "the machine competes with the programs and their floors alike, but widens the spread\n"
+                "- Runs: %d per catalogue, programs and floors alternating; medians, "
+                "ratios are medians of the runs' own ratios\n\n" % (now, machineDescription(), loadBefore, loadAverage(), args.runs))
         f.write(table + "\n" + paintTable + "\n")
         f.write("Details:\n\n" + "\n".join(details) + "\n\n")
         f.write(COMMANDS % {"runs": args.runs, "steady": args.steady, "paints": args.callgrind_paints})
