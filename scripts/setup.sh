@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the program needs on Debian 12 (as root, or with sudo).
-# Does nothing when everything is there already.
+# Does nothing when everything is there already.   scripts/setup.sh [--benchmarks]
+# --benchmarks adds what scripts/bench.sh needs.
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,10 @@ packages=(
     # Packaging checks
     dpkg-dev desktop-file-utils appstream libxml2-utils file
 )
+
+if [ "${1:-}" = "--benchmarks" ]; then
+    packages+=(libbenchmark-dev libxdamage-dev valgrind curl)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

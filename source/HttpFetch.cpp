@@ -3,7 +3,9 @@
 #include <cstring>
 #include <mutex>
 
-#if JUCE_LINUX
+// The benchmarks build one copy of the installer that fetches through the framework's stream, to
+// compare the two ways end to end.
+#if JUCE_LINUX && ! QUILLMOOR_BENCHMARK_FRAMEWORK_STREAM
  #define QUILLMOOR_FETCH_WITH_LIBCURL 1
  #include <curl/curl.h>
 #else
@@ -46,6 +48,15 @@ void initialiseOnce()
     // process ends, and the process's end releases everything anyway.
     static std::once_flag once;
     std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
+}
+
+bool canInitialiseOnAnyThread()
+{
+   #ifdef CURL_VERSION_THREADSAFE
+    return (curl_version_info (CURLVERSION_NOW)->features & CURL_VERSION_THREADSAFE) != 0;
+   #else
+    return false;
+   #endif
 }
 
 namespace
@@ -155,6 +166,7 @@ bool get (const juce::URL& address, juce::MemoryBlock& body)
 #else
 //==============================================================================
 void initialiseOnce() {}
+bool canInitialiseOnAnyThread()  { return true; }
 
 bool get (const juce::URL& address, juce::MemoryBlock& body)
 {

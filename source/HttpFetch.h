@@ -32,4 +32,8 @@ namespace HttpFetch
     /** Sets up the HTTP library for the process, once. get() calls it too; calling it early on the
         message thread makes sure this happens before any worker exists. */
     void initialiseOnce();
+
+    /** True when the HTTP library may set itself up on any thread while others run (libcurl says so
+        of itself since 7.84): then get() can do it on the worker, and the message thread need not. */
+    bool canInitialiseOnAnyThread();
 }

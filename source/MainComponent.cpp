@@ -1,4 +1,5 @@
 #include "MainComponent.h"
+#include "BenchmarkProbes.h"
 #include "CatalogueEndpoint.h"
 #include "DetachedWork.h"
 #include "EmbeddedPictures.h"
@@ -11,6 +12,9 @@
 
 MainComponent::MainComponent()
 {
+    // paint() fills every pixel with opaque white before anything else, so the window need not
+    // fill its own background beneath the view at every repaint.
+    setOpaque (true);
     setSize (1280, 720);
 
     logoImage = juce::ImageCache::getFromMemory (BinaryData::temp_binary_data_2, BinaryData::temp_binary_data_2Size);
@@ -213,6 +217,8 @@ namespace
         grid.setSize (view.viewport.getWidth(),
                       MainViewGeometry::getGridHeightFor (grid.plugins.size(), view.viewport.getHeight()));
         view.repaint();
+
+        QUILLMOOR_BENCHMARK_PROBE ("catalogue-applied");
     }
 
     /** The catalogue worker's body. Everything it creates is its own until the hand-off; it never
@@ -226,6 +232,8 @@ namespace
 
         if (! HttpFetch::get (endpoint, body))
             return;
+
+        QUILLMOOR_BENCHMARK_PROBE ("catalogue-received");
 
         // A NUL byte ends the text, so an empty body and one that starts with NUL both give nothing.
         auto text = body.toString();
@@ -251,6 +259,8 @@ namespace
         for (auto* plugin : *plugins)
             plugin->image = MainComponent::loadImageFromURL (plugin->imageUrl);
 
+        QUILLMOOR_BENCHMARK_PROBE ("pictures-fetched");
+
         // Refused once the application has begun to quit: the closure is then destroyed right
         // here, and with the worker's own shares the records go on this thread.
         juce::MessageManager::callAsync ([view, mainBanners, footers, plugins]
@@ -270,8 +280,11 @@ namespace
 
 void MainComponent::loadConfigFromJSON (const juce::URL& url)
 {
-    // Here, on the message thread, before any worker exists.
-    HttpFetch::initialiseOnce();
+    // Where the HTTP library can set itself up on any thread, the worker's first request does it
+    // and the window does not wait for it (about a millisecond); elsewhere it happens here, on the
+    // message thread, before any worker exists.
+    if (! HttpFetch::canInitialiseOnAnyThread())
+        HttpFetch::initialiseOnce();
 
     auto job = std::make_unique<CatalogueJob> (CatalogueJob { juce::Component::SafePointer<MainComponent> (this), url });
 

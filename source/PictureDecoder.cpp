@@ -3,6 +3,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include <png.h>
 #include <jpeglib.h>
@@ -21,43 +23,26 @@ bool isAcceptableSize (juce::int64 width, juce::int64 height) noexcept
 
 namespace
 {
-    /** Where and how a picture's pixels are written: the framework's pixel types do the byte order
-        and the premultiplication, whatever the platform's native image layout is. */
-    struct PixelWriter
-    {
-        explicit PixelWriter (juce::Image& image)
-            : data (image, juce::Image::BitmapData::writeOnly),
-              hasAlpha (data.pixelFormat == juce::Image::ARGB)
-        {
-            // Images are only ever made as ARGB or RGB here.
-            jassert (hasAlpha || data.pixelFormat == juce::Image::RGB);
-        }
-
-        /** Stores an unpremultiplied colour. */
-        void set (int x, int y, uint8 a, uint8 r, uint8 g, uint8 b) noexcept
-        {
-            auto* pixel = data.getPixelPointer (x, y);
-
-            if (hasAlpha)
-            {
-                auto* argb = reinterpret_cast<juce::PixelARGB*> (pixel);
-                argb->setARGB (a, r, g, b);
-                argb->premultiply();
-            }
-            else
-            {
-                reinterpret_cast<juce::PixelRGB*> (pixel)->setARGB (0xff, r, g, b);
-            }
-        }
-
-        juce::Image::BitmapData data;
-        const bool hasAlpha;
-    };
-
     //==============================================================================
     /*  PNG, through libpng's simplified API: it catches libpng's errors inside libpng itself, so a
         damaged file comes back as a failed call instead of a jump through our frames.
     */
+    /** libpng's 8-bit format whose bytes lie in memory as the framework's pixel type keeps them. */
+    template <typename Pixel>
+    constexpr png_uint_32 pngFormatOf() noexcept
+    {
+        if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
+        {
+            using P = juce::PixelARGB;
+            return P::indexA == 0 ? (P::indexR == 1 ? PNG_FORMAT_ARGB : PNG_FORMAT_ABGR)
+                                  : (P::indexR == 0 ? PNG_FORMAT_RGBA : PNG_FORMAT_BGRA);
+        }
+        else
+        {
+            return juce::PixelRGB::indexR == 0 ? PNG_FORMAT_RGB : PNG_FORMAT_BGR;
+        }
+    }
+
     juce::Image decodePng (const uint8* bytes, size_t numBytes)
     {
         png_image png;
@@ -79,27 +64,29 @@ namespace
 
         // An alpha channel or a transparent colour (tRNS) both make an image with alpha.
         const auto hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-        png.format = PNG_FORMAT_RGBA;
+        png.format = hasAlpha ? pngFormatOf<juce::PixelARGB>() : pngFormatOf<juce::PixelRGB>();
 
         // 16-bit samples without a gamma chunk are taken as sRGB, as 8-bit ones are, and scaled.
         png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
 
-        juce::HeapBlock<png_byte> rgba;
-        rgba.malloc (PNG_IMAGE_SIZE (png));
+        // libpng writes the rows straight into the picture, in the framework's byte order: no
+        // second copy of the pixels and no pass over them beyond premultiplying the alpha.
+        juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, (int) png.width, (int) png.height, false);
 
-        if (rgba == nullptr || png_image_finish_read (&png, nullptr, rgba.get(), 0, nullptr) == 0)
-            return {};
-
-        const auto width = (int) png.width, height = (int) png.height;
-        juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
-        PixelWriter writer (image);
-
-        for (int y = 0; y < height; ++y)
         {
-            const auto* source = rgba.get() + (size_t) y * (size_t) width * 4;
+            juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
 
-            for (int x = 0; x < width; ++x, source += 4)
-                writer.set (x, y, source[3], source[0], source[1], source[2]);
+            if (png_image_finish_read (&png, nullptr, data.data, (png_int_32) data.lineStride, nullptr) == 0)
+                return {};
+
+            if (hasAlpha)
+                for (int y = 0; y < data.height; ++y)
+                {
+                    auto* pixels = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
+
+                    for (int x = 0; x < data.width; ++x)
+                        pixels[x].premultiply();
+                }
         }
 
         return image;
@@ -142,6 +129,17 @@ namespace
     }
 
     void ignoreJpegOutput (j_common_ptr) {}
+
+    // Rows come out in the framework's byte order where libjpeg can write it (libjpeg-turbo's
+    // extended colour spaces); otherwise red and blue are swapped in each row afterwards.
+    constexpr bool frameworkKeepsRgb = juce::PixelRGB::indexR == 0;
+   #ifdef JCS_EXTENSIONS
+    constexpr J_COLOR_SPACE jpegColourSpace = frameworkKeepsRgb ? JCS_RGB : JCS_EXT_BGR;
+    constexpr bool jpegWritesFrameworkOrder = true;
+   #else
+    constexpr J_COLOR_SPACE jpegColourSpace = JCS_RGB;
+    constexpr bool jpegWritesFrameworkOrder = frameworkKeepsRgb;
+   #endif
 
     struct JpegReader
     {
@@ -186,11 +184,11 @@ namespace
         if (jpeg_read_header (&reader.info, TRUE) != JPEG_HEADER_OK)
             return false;
 
-        reader.info.out_color_space = JCS_RGB;
+        reader.info.out_color_space = jpegColourSpace;
         return true;
     }
 
-    bool readJpegPixels (JpegReader& reader, PixelWriter& writer)
+    bool readJpegPixels (JpegReader& reader, juce::Image::BitmapData& data)
     {
         if (setjmp (reader.errors.jumpBuffer) != 0)
             return false;
@@ -201,22 +199,20 @@ namespace
         const auto width = (int) reader.info.output_width;
         const auto height = (int) reader.info.output_height;
 
-        if (reader.info.output_components != 3 || width != writer.data.width || height != writer.data.height)
+        if (reader.info.output_components != 3 || width != data.width || height != data.height)
             return false;
 
-        // Freed with the decompressor.
-        auto rows = (*reader.info.mem->alloc_sarray) ((j_common_ptr) &reader.info, JPOOL_IMAGE,
-                                                      (JDIMENSION) width * 3, 1);
-
+        // Each row is decoded straight into the picture.
         for (int y = 0; y < height; ++y)
         {
-            if (jpeg_read_scanlines (&reader.info, rows, 1) != 1)
+            JSAMPROW row = data.getLinePointer (y);
+
+            if (jpeg_read_scanlines (&reader.info, &row, 1) != 1)
                 return false;
 
-            const auto* source = rows[0];
-
-            for (int x = 0; x < width; ++x, source += 3)
-                writer.set (x, y, 0xff, source[0], source[1], source[2]);
+            if constexpr (! jpegWritesFrameworkOrder)
+                for (int x = 0; x < width; ++x)
+                    std::swap (row[x * 3], row[x * 3 + 2]);
         }
 
         // Every row has arrived: what may follow the last one (the end marker) is not needed.
@@ -234,9 +230,9 @@ namespace
         juce::Image image (juce::Image::RGB, (int) reader.info.image_width, (int) reader.info.image_height, false);
 
         {
-            PixelWriter writer (image);
+            juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
 
-            if (! readJpegPixels (reader, writer))
+            if (! readJpegPixels (reader, data))
                 return {};
         }
 
@@ -407,9 +403,9 @@ namespace
             juce::Image image (transparentIndex >= 0 ? juce::Image::ARGB : juce::Image::RGB, width, height, true);
 
             {
-                PixelWriter writer (image);
+                juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
-                if (! decodePixels (writer, minCodeSize, interlaced))
+                if (! decodePixels (pixels, minCodeSize, interlaced))
                     return {};
             }
 
@@ -453,11 +449,13 @@ namespace
         /** Decodes the LZW data into the frame. False when the data is damaged or runs out before
             the frame is complete; an end code or the end of the sub-blocks before that leaves the
             rest of the frame clear, as viewers do. */
-        bool decodePixels (PixelWriter& writer, int minCodeSize, bool interlaced) noexcept
+        bool decodePixels (juce::Image::BitmapData& pixels, int minCodeSize, bool interlaced) noexcept
         {
             const int clearCode = 1 << minCodeSize;
             const int endCode = clearCode + 1;
-            const int width = writer.data.width, height = writer.data.height;
+            const int width = pixels.width, height = pixels.height;
+            const bool hasAlpha = pixels.pixelFormat == juce::Image::ARGB;
+            auto* row = pixels.getLinePointer (0);
 
             for (int i = 0; i < clearCode; ++i)
             {
@@ -474,8 +472,11 @@ namespace
 
             auto emit = [&] (uint8 index)
             {
-                const auto& colour = palette[index];
-                writer.set (x, y, colour.getAlpha(), colour.getRed(), colour.getGreen(), colour.getBlue());
+                // Palette colours are opaque or wholly clear, so they are premultiplied as they are.
+                if (hasAlpha)
+                    *reinterpret_cast<juce::PixelARGB*> (row + x * pixels.pixelStride) = palette[index];
+                else
+                    reinterpret_cast<juce::PixelRGB*> (row + x * pixels.pixelStride)->set (palette[index]);
 
                 if (++x < width)
                     return;
@@ -493,6 +494,9 @@ namespace
                 }
 
                 frameComplete = y >= height;
+
+                if (! frameComplete)
+                    row = pixels.getLinePointer (y);
             };
 
             while (! frameComplete)

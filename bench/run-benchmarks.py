@@ -1,0 +1,526 @@
+#!/usr/bin/env python3
+"""Runs the installer's benchmarks against their floors and prints one table; writes it, with the
+machine, the date and the commands, to a Markdown file.
+
+  run-benchmarks.py --build BUILD --source SOURCE --results FILE [--runs N] [--steady SECONDS]
+
+Needs an X display (scripts/bench.sh provides a private Xvfb one) and the benchmark build folder
+(-DQUILLMOOR_BUILD_BENCHMARKS=ON). Each catalogue, the demo's and a generated one of 3 banners, 2
+footers and 40 plug-ins, is served from 127.0.0.1 by tests/server/catalogue_server.py. Every figure
+is a median of N runs; a ratio is the median of the ratios of runs taken side by side (program,
+floor, program, floor, ...), so that the machine's drift between runs does not enter it.
+
+  Time to first frame: process start until the window is mapped at 1280 x 720 and every pixel of
+    it has been drawn (the X server's damage reports, read by quillmoor-frame-watcher); floor: the
+    same for an empty JUCE window of the same kind (quillmoor-empty-window).
+  Time to content: process start until the apply step has installed the catalogue (a probe compiled
+    into the benchmark build only); floor: one curl process fetching the catalogue and then every
+    picture one after the other, in the program's order, plus the program's own time to first frame.
+  Peak resident memory: the process's peak (getrusage) over a run that starts, shows the catalogue
+    and sits for the steady-state window; floor: the decoded pictures (w x h x 4 summed, the two
+    compiled-in ones included) plus the empty window's own peak.
+  Steady state: CPU time per second of wall time while the populated window sits open, from the
+    kernel's per-thread accounting; against the empty window's.
+  Repaint: Google Benchmark of one repaint of the whole view and of the grid, headless; and
+    valgrind's instruction counts of the same, with the share inside picture drawing and text.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+
+WIDTH, HEIGHT = 1280, 720
+SETTLE_SECONDS = 1.0
+
+
+def log(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def monotonicMs(ns):
+    return ns / 1e6
+
+
+# --- pictures --------------------------------------------------------------------------------
+
+def pictureSize(path):
+    """Width and height of a PNG, GIF or JPEG file, from its header."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] == b"\x89PNG\r\n\x1a\n":
+        return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+    if data[:6] in (b"GIF87a", b"GIF89a"):
+        return int.from_bytes(data[6:8], "little"), int.from_bytes(data[8:10], "little")
+    if data[:2] == b"\xff\xd8":
+        i = 2
+        while i < len(data):
+            marker, length = data[i + 1], int.from_bytes(data[i + 2:i + 4], "big")
+            if 0xc0 <= marker <= 0xcf and marker not in (0xc4, 0xc8, 0xcc):
+                return int.from_bytes(data[i + 7:i + 9], "big"), int.from_bytes(data[i + 5:i + 7], "big")
+            i += 2 + length
+    raise ValueError("not a picture: " + path)
+
+
+class Catalogue:
+    def __init__(self, name, folder, source):
+        self.name = name
+        self.folder = folder
+        self.path = os.path.join(folder, "catalogue.json")
+        with open(self.path, encoding="utf-8") as f:
+            document = json.load(f)
+        entries = document.get("Main Banners", []) + document.get("Footers", []) + document.get("Plugins", [])
+        # In the program's order: banners, footers, plug-ins.
+        self.pictures = [e["Image URL"] for e in entries]
+        self.numPlugins = len(document.get("Plugins", []))
+        self.numBanners = len(document.get("Main Banners", []))
+        self.numFooters = len(document.get("Footers", []))
+        embedded = [os.path.join(source, "resources", n) for n in ("download-icon.png", "quillmoor-wordmark.png")]
+        files = [os.path.join(folder, p) for p in self.pictures] + embedded
+        self.decodedBytes = sum(w * h * 4 for w, h in map(pictureSize, files))
+
+    def describe(self):
+        return "%s: %d banners, %d footers, %d plug-ins" % (self.name, self.numBanners, self.numFooters, self.numPlugins)
+
+
+# --- processes ---------------------------------------------------------------------------------
+
+class Server:
+    def __init__(self, source, build, catalogue, port):
+        self.work = os.path.join(build, "bench-work")
+        os.makedirs(self.work, exist_ok=True)
+        portFile = os.path.join(self.work, "port")
+        if os.path.exists(portFile):
+            os.remove(portFile)
+        script = os.path.join(source, "tests", "server", "catalogue_server.py")
+        self.command = [sys.executable, script, "--root", catalogue.folder, "--port", str(port),
+                        "--route", "/quillmoor-installer-json=/catalogue.json", "--resolve-relative",
+                        "--port-file", portFile]
+        self.process = subprocess.Popen(self.command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(portFile):
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise RuntimeError("the catalogue server did not start on port %d" % port)
+            time.sleep(0.02)
+        self.base = "http://127.0.0.1:%d" % port
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def processCpuNs(pid):
+    """CPU time of every thread of the process so far, in nanoseconds."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass
+    return total
+
+
+class LineReader(threading.Thread):
+    """Collects a stream's lines with the time each arrived."""
+
+    def __init__(self, stream):
+        super().__init__(daemon=True)
+        self.stream = stream
+        self.lines = []
+        self.condition = threading.Condition()
+        self.start()
+
+    def run(self):
+        for raw in self.stream:
+            with self.condition:
+                self.lines.append(raw.decode("utf-8", "replace").rstrip("\n"))
+                self.condition.notify_all()
+        with self.condition:
+            self.lines.append(None)
+            self.condition.notify_all()
+
+    def waitFor(self, prefix, timeout):
+        deadline = time.monotonic() + timeout
+        with self.condition:
+            while True:
+                for line in self.lines:
+                    if line is not None and line.startswith(prefix):
+                        return line
+                if (self.lines and self.lines[-1] is None) or time.monotonic() > deadline:
+                    return None
+                self.condition.wait(0.05)
+
+
+def findProgram(build, name):
+    """A program of the build: the benchmarks' own, or the tests' when they are built too."""
+    for folder in ("bench", "tests"):
+        path = os.path.join(build, folder, name)
+        if os.path.exists(path):
+            return path
+    raise RuntimeError("%s is not built in %s" % (name, build))
+
+
+def runWindow(build, program, steadySeconds, waitForCatalogue):
+    """Starts a program, times its first frame (and its catalogue), samples its CPU while it sits
+    open, closes its window and returns the figures with its peak memory."""
+    watcher = subprocess.Popen([os.path.join(build, "bench", "quillmoor-frame-watcher"), str(WIDTH), str(HEIGHT), "30"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    watched = LineReader(watcher.stdout)
+    if watched.waitFor("ready", 10) is None:
+        raise RuntimeError("the frame watcher did not start: " + watcher.stderr.read().decode())
+
+    start = time.monotonic_ns()
+    app = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    probes = LineReader(app.stderr)
+    result = {}
+
+    try:
+        mapped, frame = watched.waitFor("mapped", 30), watched.waitFor("frame", 30)
+        if mapped is None or frame is None:
+            raise RuntimeError("%s: no window frame seen" % os.path.basename(program))
+        windowId = mapped.split()[2]
+        result["mapped"] = monotonicMs(int(mapped.split()[1]) - start)
+        result["frame"] = monotonicMs(int(frame.split()[1]) - start)
+
+        if waitForCatalogue:
+            for probe in ("catalogue-received", "pictures-fetched", "catalogue-applied"):
+                line = probes.waitFor("quillmoor-probe " + probe, 60)
+                if line is None:
+                    raise RuntimeError("the catalogue never arrived (no %s probe)" % probe)
+                result[probe] = monotonicMs(int(line.split()[2]) - start)
+
+        if steadySeconds > 0:
+            time.sleep(SETTLE_SECONDS)
+            cpuBefore, wallBefore = processCpuNs(app.pid), time.monotonic_ns()
+            time.sleep(steadySeconds)
+            cpuAfter, wallAfter = processCpuNs(app.pid), time.monotonic_ns()
+            result["cpuPerSecond"] = (cpuAfter - cpuBefore) / 1e6 / ((wallAfter - wallBefore) / 1e9)
+
+        subprocess.run([findProgram(build, "send-close-message"), windowId], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 20
+        while True:
+            pid, status, usage = os.wait4(app.pid, os.WNOHANG)
+            if pid != 0:
+                break
+            if time.monotonic() > deadline:
+                raise RuntimeError("%s did not close" % os.path.basename(program))
+            time.sleep(0.01)
+        app.returncode = os.waitstatus_to_exitcode(status)
+        result["peakKiB"] = usage.ru_maxrss
+        result["exitCode"] = app.returncode
+        return result
+    finally:
+        if app.returncode is None:
+            app.kill()
+            app.wait()
+        if watcher.poll() is None:
+            watcher.kill()
+        watcher.wait()
+
+
+def runCurl(server, catalogue):
+    """The floor of the download: one curl process, the catalogue and then every picture, one
+    request after the other (curl's default without --parallel), each on a new connection as the
+    test server closes every one, as the program makes them."""
+    urls = [server.base + "/quillmoor-installer-json"]
+    urls += [urllib.parse.urljoin(server.base + "/quillmoor-installer-json", p) for p in catalogue.pictures]
+    command = ["curl", "--silent", "--fail"]
+    for url in urls:
+        command += ["--output", "/dev/null", url]
+    start = time.monotonic_ns()
+    completed = subprocess.run(command, stdin=subprocess.DEVNULL)
+    elapsed = monotonicMs(time.monotonic_ns() - start)
+    if completed.returncode != 0:
+        raise RuntimeError("curl failed with %d" % completed.returncode)
+    return elapsed, len(urls)
+
+
+# --- repaint --------------------------------------------------------------------------------
+
+def runPaintBenchmark(build, catalogue, repetitions):
+    out = subprocess.run([os.path.join(build, "bench", "quillmoor_paint_benchmark"), catalogue.path,
+                          "--benchmark_repetitions=%d" % repetitions, "--benchmark_format=json",
+                          "--benchmark_min_time=0.3"],
+                         check=True, capture_output=True, text=True).stdout
+    figures = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            figures[b["run_name"]] = b["real_time"]   # microseconds
+    return figures
+
+
+FUNCTION_GROUPS = {
+    "pictures": [r"juce::Graphics::drawImageTransformed\("],
+    "text layout": [r"juce::TextLayout::createLayout\(juce::AttributedString const&, float\)"],
+    "text drawing": [r"juce::TextLayout::draw\("],
+}
+
+
+def runCallgrind(build, catalogue, what, paints):
+    """Instructions per repaint, and the share spent inside picture drawing and text."""
+    if shutil.which("valgrind") is None:
+        return None
+    work = os.path.join(build, "bench-work")
+    os.makedirs(work, exist_ok=True)
+    outFile = os.path.join(work, "callgrind.%s.%s.out" % (catalogue.name, what))
+    subprocess.run(["valgrind", "--tool=callgrind", "--toggle-collect=profiledWork",
+                    "--callgrind-out-file=" + outFile,
+                    os.path.join(build, "bench", "quillmoor_paint_benchmark"), catalogue.path,
+                    "--profile", what, str(paints)],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    annotated = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", outFile],
+                               check=True, capture_output=True, text=True).stdout
+    total = None
+    inclusive = {}
+    for line in annotated.splitlines():
+        match = re.match(r"\s*([\d,]+)\s", line)
+        if not match:
+            continue
+        count = int(match.group(1).replace(",", ""))
+        name = line
+        if "PROGRAM TOTALS" in line:
+            total = count
+        for group, patterns in FUNCTION_GROUPS.items():
+            if any(re.search(p, name) for p in patterns):
+                inclusive[group] = max(inclusive.get(group, 0), count)
+    if not total:
+        return None
+    return {"perPaint": total / paints, "shares": {g: inclusive.get(g, 0) / total for g in FUNCTION_GROUPS}}
+
+
+# --- report --------------------------------------------------------------------------------
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def loadAverage():
+    try:
+        with open("/proc/loadavg") as f:
+            return f.read().split()[0]
+    except OSError:
+        return "?"
+
+
+def machineDescription():
+    model = ""
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+        with open("/proc/meminfo") as f:
+            memory = int(f.readline().split()[1]) / 1024 / 1024
+    except OSError:
+        memory = 0
+    distribution = ""
+    try:
+        with open("/etc/os-release") as f:
+            distribution = dict(l.rstrip().split("=", 1) for l in f if "=" in l).get("PRETTY_NAME", "").strip('"')
+    except OSError:
+        pass
+    return "%s; %d cores; %.0f GiB; %s; Linux %s; Xvfb display" % (model, os.cpu_count(), memory, distribution,
+                                                                    platform.release())
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--results", required=True)
+    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--steady", type=float, default=2.0, help="seconds of steady state sampled per run")
+    parser.add_argument("--port", type=int, default=47621)
+    parser.add_argument("--callgrind-paints", type=int, default=3)
+    args = parser.parse_args()
+
+    if "DISPLAY" not in os.environ:
+        sys.exit("run-benchmarks: needs an X display (scripts/bench.sh starts one)")
+
+    loadBefore = loadAverage()
+
+    build, source = os.path.abspath(args.build), os.path.abspath(args.source)
+    large = os.path.join(build, "bench-data", "forty-plugins")
+    if not os.path.exists(os.path.join(large, "catalogue.json")):
+        log("Drawing the 40-plug-in catalogue's pictures in %s" % large)
+        subprocess.run(["bash", os.path.join(source, "bench", "make-catalogue.sh"), large, "40"], check=True)
+
+    catalogues = [Catalogue("demo", os.path.join(source, "demo"), source),
+                  Catalogue("forty-plugins", large, source)]
+    installer = os.path.join(build, "bench", "quillmoor-installer-bench")
+    streamInstaller = os.path.join(build, "bench", "quillmoor-installer-bench-framework-stream")
+    emptyWindow = os.path.join(build, "bench", "quillmoor-empty-window")
+
+    rows = []
+    details = []
+
+    for catalogue in catalogues:
+        log("%s: %d runs of the installer, the empty window and curl, side by side" % (catalogue.describe(), args.runs))
+        server = Server(source, build, catalogue, args.port)
+        apps, empties, curls, streamed = [], [], [], []
+        try:
+            runCurl(server, catalogue)   # warms the server and the file cache
+            for run in range(args.runs):
+                apps.append(runWindow(build, installer, args.steady, True))
+                empties.append(runWindow(build, emptyWindow, args.steady, False))
+                curls.append(runCurl(server, catalogue)[0])
+                log("  run %d: first frame %.1f ms (empty %.1f ms), content %.1f ms (curl %.1f ms)"
+                    % (run + 1, apps[-1]["frame"], empties[-1]["frame"], apps[-1]["catalogue-applied"], curls[-1]))
+            # The framework's stream, for comparison: a few runs are enough at its pace.
+            for run in range(min(3, args.runs)):
+                streamed.append(runWindow(build, streamInstaller, 0, True))
+                log("  framework stream run %d: content %.1f ms" % (run + 1, streamed[-1]["catalogue-applied"]))
+        finally:
+            server.stop()
+
+        numRequests = 1 + len(catalogue.pictures)
+        frame = median([a["frame"] for a in apps])
+        emptyFrame = median([e["frame"] for e in empties])
+        content = median([a["catalogue-applied"] for a in apps])
+        curl = median(curls)
+        frameRatio = median([a["frame"] / e["frame"] for a, e in zip(apps, empties)])
+        # The first frame lands at the framework's next paint tick, early or late, independently of
+        # the download: the allowance takes its median, so that a run whose frame came early is not
+        # held to a smaller budget.
+        contentRatio = median([a["catalogue-applied"] / (c + frame) for a, c in zip(apps, curls)])
+        peak = median([a["peakKiB"] for a in apps]) / 1024
+        emptyPeak = median([e["peakKiB"] for e in empties]) / 1024
+        pictures = catalogue.decodedBytes / 1024 / 1024
+        memoryRatio = median([a["peakKiB"] / (e["peakKiB"] + catalogue.decodedBytes / 1024) for a, e in zip(apps, empties)])
+        cpu = median([a["cpuPerSecond"] for a in apps])
+        emptyCpu = median([e["cpuPerSecond"] for e in empties])
+        exitCodes = sorted(set(a["exitCode"] for a in apps + empties))
+
+        rows += [
+            ("Time to first frame", catalogue.name, "%.1f ms" % frame, "empty window %.1f ms" % emptyFrame,
+             "%.2f" % frameRatio, "<= 1.15", frameRatio <= 1.15),
+            ("Time to content", catalogue.name, "%.1f ms" % content,
+             "curl %.1f ms (%d requests) + first frame %.1f ms" % (curl, numRequests, frame),
+             "%.2f" % contentRatio, "<= 1.2", contentRatio <= 1.2),
+            ("Peak resident memory", catalogue.name, "%.1f MiB" % peak,
+             "pictures %.1f MiB + empty window %.1f MiB" % (pictures, emptyPeak),
+             "%.2f" % memoryRatio, "< 1.5", memoryRatio < 1.5),
+            ("Time to content, fetched through the framework's web stream", catalogue.name,
+             "%.1f ms" % median([a["catalogue-applied"] for a in streamed]), "the installer, libcurl directly: %.1f ms" % content,
+             "%.2f" % (median([a["catalogue-applied"] for a in streamed]) / content), "report", None),
+            ("CPU while open (5 repaints/s)", catalogue.name, "%.1f ms/s" % cpu, "empty window %.1f ms/s" % emptyCpu,
+             "", "report", None),
+        ]
+        details.append("- %s: catalogue received %.1f ms, pictures fetched and decoded %.1f ms (%.1f ms for the %d "
+                       "pictures, one after the other), applied %.1f ms after start (medians); window mapped %.1f ms "
+                       "(empty window %.1f ms); exit codes %s."
+                       % (catalogue.describe(), median([a["catalogue-received"] for a in apps]),
+                          median([a["pictures-fetched"] for a in apps]),
+                          median([a["pictures-fetched"] - a["catalogue-received"] for a in apps]), len(catalogue.pictures),
+                          content, median([a["mapped"] for a in apps]), median([e["mapped"] for e in empties]),
+                          ", ".join(map(str, exitCodes))))
+
+    paintRows = []
+    for catalogue in catalogues:
+        log("%s: repaint benchmarks" % catalogue.name)
+        times = runPaintBenchmark(build, catalogue, 5)
+        work = [("view", "window repaint", "One window repaint"),
+                ("grid", "grid repaint", "One grid repaint"),
+                ("decode", "decode pictures", "Decoding every picture of the catalogue")]
+        if catalogue is catalogues[0]:
+            work.append(("compiled-in", "decode compiled-in pictures", "Decoding the two compiled-in pictures"))
+        for what, key, label in work:
+            isPaint = what in ("view", "grid")
+            profile = runCallgrind(build, catalogue, what, args.callgrind_paints if isPaint else 1)
+            shares = ""
+            instructions = ""
+            if profile:
+                instructions = "%.1f M" % (profile["perPaint"] / 1e6)
+                if isPaint:
+                    shares = ", ".join("%s %.0f %%" % (g, 100 * s) for g, s in profile["shares"].items())
+            paintRows.append((label, catalogue.name if what != "compiled-in" else "", "%.0f us" % times.get(key, float("nan")),
+                              instructions, shares))
+
+    # --- the table ---
+    header = "| Measure | Catalogue | Program | Floor | Ratio | Goal | Met |\n|---|---|---|---|---|---|---|\n"
+    table = header + "".join("| %s | %s | %s | %s | %s | %s | %s |\n"
+                             % (m, c, p, f, r, g, "" if ok is None else ("yes" if ok else "**no**"))
+                             for m, c, p, f, r, g, ok in rows)
+    paintTable = ("| Work on one thread (headless) | Catalogue | Time (median) | Instructions | Share of instructions |\n"
+                  "|---|---|---|---|---|\n"
+                  + "".join("| %s | %s | %s | %s | %s |\n" % r for r in paintRows))
+
+    print(table)
+    print(paintTable)
+
+    now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    with open(args.results, "w", encoding="utf-8") as f:
+        f.write("# Benchmark results\n\n")
+        f.write("Written by `bash scripts/bench.sh` (which runs `bench/run-benchmarks.py` under a private Xvfb "
+                "display); do not edit by hand.\n\n")
+        f.write("- Date: %s\n- Machine: %s\n- Load average (1 min) before and after the runs: %s and %s: other work on "
+                "the machine competes with the programs and their floors alike, but widens the spread\n"
+                "- Runs: %d per catalogue, programs and floors alternating; medians, "
+                "ratios are medians of the runs' own ratios\n\n" % (now, machineDescription(), loadBefore, loadAverage(), args.runs))
+        f.write(table + "\n" + paintTable + "\n")
+        f.write("Details:\n\n" + "\n".join(details) + "\n\n")
+        f.write(COMMANDS % {"runs": args.runs, "steady": args.steady, "paints": args.callgrind_paints})
+
+
+COMMANDS = """## What is measured, and how
+
+- **Time to first frame**: from just before the program is started until its window is mapped at
+  1280 x 720 and every pixel of it has been drawn, seen from outside through the X server's DAMAGE
+  reports (`build/bench/bench/quillmoor-frame-watcher 1280 720`). The floor is the same measure of
+  `bench/EmptyWindow.cpp`, a JUCE document window of the same kind and size with empty content.
+- **Time to content**: from the same start until the apply step has installed the catalogue. The
+  benchmark build `quillmoor-installer-bench` is the installer compiled with
+  `QUILLMOOR_BENCHMARK_PROBES`, which writes a time stamp to the standard error stream there (and
+  when the catalogue arrived and when the last picture was decoded); the installer itself is
+  compiled without. It downloads from `tests/server/catalogue_server.py --resolve-relative` on
+  127.0.0.1. The floor is one `curl --silent --fail --output /dev/null URL ...` process fetching the
+  catalogue and then every picture in the program's order, one after the other (curl's default
+  without `--parallel`): one process making sequential requests, each on a new connection since
+  the test server closes every connection, which is what the program does. The goal compares the
+  program with that floor plus the program's own time to first frame; each run's time to content
+  is divided by that run's curl time plus the median first frame (the framework paints the first
+  frame at its next paint tick, early or late from run to run, while the download goes on
+  regardless).
+- **Time to content, fetched through the framework's web stream**: the same measure of
+  `quillmoor-installer-bench-framework-stream`, the benchmark build compiled with
+  `QUILLMOOR_BENCHMARK_FRAMEWORK_STREAM` so that every request goes through `juce::WebInputStream`
+  as on other platforms (3 runs): what fetching through libcurl directly saves.
+- **Peak resident memory**: `ru_maxrss` of the finished process (`wait4`), for a run that starts,
+  shows the catalogue, sits for %(steady).0f s and is closed with the window manager's close message
+  (`send-close-message`). The floor is the decoded pictures' own size, w x h x 4 summed over the
+  catalogue's pictures and the two compiled-in ones, plus the empty window's peak.
+- **CPU while open**: CPU time of all the process's threads (`/proc/<pid>/task/*/schedstat`) over
+  %(steady).0f s of wall time, sampled 1 s after the catalogue was installed; the view repaints itself
+  five times a second.
+- **Repaint and decoding**: `build/bench/bench/quillmoor_paint_benchmark <catalogue.json>`
+  (Google Benchmark, 5 repetitions, median): the populated window (a document window made as the
+  installer's, holding the view) painted whole into a 1280 x 720 ARGB image as its peer paints it
+  (the window, the bands, the viewport and the grid), the grid alone clipped to what its viewport
+  shows, every picture of the catalogue decoded from memory one after the other (the catalogue
+  worker's work beside the downloads), and the two compiled-in pictures decoded by the framework as
+  the view's constructor has them decoded before the window shows; and `valgrind --tool=callgrind
+  --toggle-collect=profiledWork` of %(paints)d such repaints (`--profile view|grid %(paints)d`) and of
+  one round of decoding (`--profile decode|compiled-in 1`), with the share of instructions spent inside
+  `juce::Graphics::drawImageTransformed` (pictures), `juce::TextLayout::createLayout` (text layout)
+  and `juce::TextLayout::draw` (text drawing). `--save <file.png>` writes the painted window.
+
+Command: `bash scripts/bench.sh` (installs what is missing, builds `build/bench` with
+`-DQUILLMOOR_BUILD_BENCHMARKS=ON`, then runs
+`scripts/with-xvfb.sh python3 bench/run-benchmarks.py --build build/bench --source . --results bench/RESULTS.md --runs %(runs)d`).
+"""
+
+
+if __name__ == "__main__":
+    main()
