@@ -63,7 +63,7 @@ step "build: release" bash scripts/build.sh build/test -DCMAKE_BUILD_TYPE=Releas
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 app=build/test/tests/quillmoor-installer-local-catalogue
-runWith() { scripts/with-xvfb.sh bash tests/app/run-with-catalogue.sh "$app" build/test/tests/send-close-message python3 \
+runWith() { scripts/with-xvfb.sh bash tests/app/run-with-catalogue.sh "$app" build/test/send-close-message python3 \
                 tests/server/catalogue_server.py "$@"; }
 
 # valgrind ends with the program, which ends with _Exit once its worker has started: what the
