@@ -391,10 +391,8 @@ def main():
         content = median([a["catalogue-applied"] for a in apps])
         curl = median(curls)
         frameRatio = median([a["frame"] / e["frame"] for a, e in zip(apps, empties)])
-        # The first frame lands at the framework's next paint tick, early or late, independently of
-        # the download: the allowance takes its median, so that a run whose frame came early is not
-        # held to a smaller budget.
-        contentRatio = median([a["catalogue-applied"] / (c + frame) for a, c in zip(apps, curls)])
+        # Each run against its own curl time and first frame: a busy moment slows all three.
+        contentRatio = median([a["catalogue-applied"] / (c + a["frame"]) for a, c in zip(apps, curls)])
         peak = median([a["peakKiB"] for a in apps]) / 1024
         emptyPeak = median([e["peakKiB"] for e in empties]) / 1024
         pictures = catalogue.decodedBytes / 1024 / 1024
@@ -489,10 +487,8 @@ COMMANDS = """## What is measured, and how
   catalogue and then every picture in the program's order, one after the other (curl's default
   without `--parallel`): one process making sequential requests, each on a new connection since
   the test server closes every connection, which is what the program does. The goal compares the
-  program with that floor plus the program's own time to first frame; each run's time to content
-  is divided by that run's curl time plus the median first frame (the framework paints the first
-  frame at its next paint tick, early or late from run to run, while the download goes on
-  regardless).
+  program with that floor plus the program's own time to first frame, run by run: each run's time
+  to content is divided by the same run's curl time plus its own first frame.
 - **Time to content, fetched through the framework's web stream**: the same measure of
   `quillmoor-installer-bench-framework-stream`, the benchmark build compiled with
   `QUILLMOOR_BENCHMARK_FRAMEWORK_STREAM` so that every request goes through `juce::WebInputStream`
