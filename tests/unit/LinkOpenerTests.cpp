@@ -3,7 +3,27 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+    int countZombieChildren()
+    {
+        int zombies = 0;
+
+        for (auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+        {
+            // /proc/<pid>/stat: "pid (name) state ppid ...", where the name may hold spaces.
+            auto stat = entry.getChildFile ("stat").loadFileAsString();
+            auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+
+            if (fields.size() > 1 && fields[0] == "Z" && fields[1].getIntValue() == (int) getpid())
+                ++zombies;
+        }
+
+        return zombies;
+    }
+}
 
 TEST (LinkOpener, OpensOnlyAbsoluteWebAddresses)
 {
@@ -53,9 +73,9 @@ TEST (LinkOpener, HandsTheAddressOverAsOneArgumentWithoutAShell)
 
     EXPECT_FALSE (marker.exists());
 
-    // The launcher's intermediate process has been reaped and the launcher itself belongs to
-    // init: this process has no children left, zombies included.
-    EXPECT_EQ (waitpid (-1, nullptr, WNOHANG), -1);
+    // The launcher's intermediate process has been reaped and the launcher itself belongs to init:
+    // no child of this process is left a zombie (other tests may have children of their own).
+    EXPECT_EQ (countZombieChildren(), 0);
 }
 
 TEST (LinkOpener, RunsNothingForAddressesItRefuses)
