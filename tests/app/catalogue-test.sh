@@ -27,16 +27,7 @@ trap cleanup EXIT
 
 fail() { echo "FAILED: $*"; [ -f "$work/requests.log" ] && { echo "requests:"; cat "$work/requests.log"; }; exit 1; }
 
-# waitFor <tenths of a second> <command...>: true once the command succeeds.
-waitFor()
-{
-    local limit=$1; shift
-    for _ in $(seq 1 "$limit"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 numRequests() { [ -f "$work/requests.log" ] && wc -l < "$work/requests.log" || echo 0; }
 hasRequests() { [ "$(numRequests)" -ge "$1" ]; }

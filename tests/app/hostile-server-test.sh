@@ -48,16 +48,7 @@ trap cleanup EXIT
 
 fail() { echo "FAILED: $*"; [ -f "$work/requests.log" ] && { echo "requests:"; head -c 2000 "$work/requests.log"; }; exit 1; }
 
-# waitFor <tenths of a second> <command...>: true once the command succeeds.
-waitFor()
-{
-    local limit=$1; shift
-    for _ in $(seq 1 "$limit"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 "$python" "$(dirname "$serverScript")/make_hostile_catalogues.py" "$work/root"
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" \

@@ -19,15 +19,7 @@ trap '[ -n "$appPid" ] && kill -9 "$appPid" 2>/dev/null; [ -n "$serverPid" ] && 
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-waitFor()
-{
-    local limit=$1; shift
-    for _ in $(seq 1 "$limit"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 "$python" "$serverScript" --root "$folder" --port "$port" --port-file "$work/port" --log "$work/requests.log" \
     --resolve-relative --route /quillmoor-installer-json=/catalogue.json 2>"$work/server.err" &

@@ -108,9 +108,15 @@ class Session:
             raise RuntimeError("the window did not appear")
 
     def findWindow(self):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quillmoor Installer$"],
-                               capture_output=True, text=True).stdout.split()
-        return found[0] if found else None
+        """The program's window, and the one that stays: the framework replaces the first window it
+        shows with another right away."""
+        search = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid),
+                                         "--name", "^Quillmoor Installer$"], capture_output=True, text=True).stdout.split()
+        found = search()
+        if not found:
+            return None
+        time.sleep(0.3)
+        return found[-1] if found[-1] in search() else None
 
     def screenshot(self):
         path = os.path.join(self.work, "window-%f.png" % time.monotonic())
