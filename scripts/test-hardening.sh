@@ -68,12 +68,13 @@ runWith() { scripts/with-xvfb.sh bash tests/app/run-with-catalogue.sh "$app" bui
 
 # valgrind ends with the program, which ends with _Exit once its worker has started: what the
 # framework and the system libraries keep in their static state until then is still reachable,
-# not lost. The check: nothing definitely lost whose allocation passes through the program's own code.
+# not lost. The check: no invalid memory access anywhere (valgrind's exit code), and nothing
+# definitely or indirectly lost whose allocation passes through the program's own code.
 valgrindRun()
 {
     runWith demo 47613 valgrind --leak-check=full --show-leak-kinds=definite,indirect,possible --num-callers=40 \
-        --log-file="$work/valgrind.log" || return 1
-    grep -E "definitely lost|indirectly lost|possibly lost|still reachable" "$work/valgrind.log" | sed 's/^==[0-9]*== */valgrind: /'
+        --errors-for-leak-kinds=none --error-exitcode=99 --log-file="$work/valgrind.log" || { tail -n 60 "$work/valgrind.log"; return 1; }
+    grep -E "(definitely|indirectly|possibly) lost:|still reachable:|ERROR SUMMARY" "$work/valgrind.log" | sed 's/^==[0-9]*== */valgrind: /'
     python3 tests/tools/own_leaks.py "$work/valgrind.log" build/test/libquillmoor_core.a
 }
 step "valgrind: demo catalogue, start to close" valgrindRun

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Reads a valgrind memcheck log and fails if any block lost for certain (definitely or indirectly
 lost) was allocated on a path through the program's own code:
-  own_leaks.py <valgrind log> <the program's own static library, e.g. build/test/libquillmoor_core.a>
+  own_leaks.py <valgrind log> <the program's own static library, e.g. build/test/libquillmoor_core.a> [--verbose]
 
 The program's own functions are the ones the library defines itself (strong text symbols, as nm
 names them), so the framework's templates instantiated there do not count as the program's.
-Losses whose every frame is the framework's or a system library's are listed, but do not fail.
+Losses whose every frame is the framework's or a system library's are counted (listed with
+--verbose), but do not fail.
 """
 
 import re
@@ -50,8 +51,9 @@ def main():
         certain = "definitely" in header or "indirectly" in header
         (ownLosses if mine and certain else otherLosses).append((header, frames, mine))
 
-    for header, frames, mine in otherLosses:
-        print("not the program's: %s (allocated in %s)" % (header, frames[1] if len(frames) > 1 else frames[0]))
+    if "--verbose" in sys.argv:
+        for header, frames, mine in otherLosses:
+            print("not the program's: %s (allocated in %s)" % (header, frames[1] if len(frames) > 1 else frames[0]))
 
     for header, frames, mine in ownLosses:
         print("LOST BY THE PROGRAM: %s" % header)
