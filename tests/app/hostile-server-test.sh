@@ -68,24 +68,6 @@ startServer()
     waitFor 200 test -s "$work/port" || { cat "$work/server.err"; fail "the test server did not start on port $port"; }
 }
 
-stopServer()
-{
-    if [ -n "$serverPid" ]; then
-        kill "$serverPid" 2>/dev/null || true
-        wait "$serverPid" 2>/dev/null || true
-        serverPid=""
-    fi
-}
-
-# The program's window by its process id, and one that stays: the framework replaces the first
-# window it shows with another right away.
-findWindow()
-{
-    windowId=$(xdotool search --onlyvisible --pid "$appPid" --name '^Quillmoor Installer$' 2>/dev/null | tail -n 1)
-    [ -n "$windowId" ] && sleep 0.3 \
-        && xdotool search --onlyvisible --pid "$appPid" --name '^Quillmoor Installer$' 2>/dev/null | grep -qx "$windowId"
-}
-
 shoot() { "$grab" -window "$windowId" "$work/shot.png" 2>/dev/null; }
 pixel() { "$im" "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
 bannerIsRed() { shoot && [ "$(pixel 640 121)" = FF0000 ]; }
