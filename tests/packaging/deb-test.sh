@@ -46,15 +46,35 @@ root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 bash "$here/check-installed-tree.sh" "$root" "$homeUrl"
 
-# Every library the binary links comes from a package it depends on (merged /usr: dpkg may know
-# the file under /lib or under /usr/lib).
+# Every library the binary links comes from a package it depends on. The owner is looked up by the
+# library's real path (symbolic links resolved), matched exactly: dpkg -S also answers for every
+# path that merely contains the one asked for. With merged /usr, dpkg may know the file under /lib
+# or under /usr/lib, so both spellings are asked.
+ownerOf()
+{
+    local path=$1 spelling
+    for spelling in "$path" "/usr${path#/usr}" "${path#/usr}"; do
+        dpkg -S "$spelling" 2>/dev/null | awk -v p="$spelling" '
+            { i = index ($0, ": "); if (substr ($0, i + 2) == p) { print substr ($0, 1, i - 1); found = 1; exit } }
+            END { exit !found }' && return 0
+    done
+    return 1
+}
+
 binary="$root/usr/bin/quillmoor-installer"
 for soname in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
-    path=$(ldd "$binary" | awk -v so="$soname" '$1 == so { print $3 }')
-    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "/usr${path#/usr}" 2>/dev/null || dpkg -S "${path#/usr}" 2>/dev/null) \
-        || fail "no package owns $path ($soname)"
-    package=${owner%%:*}
-    grep -qx "$package" <<<"$depends" || fail "$soname comes from $package, which Depends lacks"
+    # ldd writes "soname => path (address)", or "path (address)" for the dynamic loader.
+    path=$(ldd "$binary" | awk -v so="$soname" '$1 == so { print $3 } $1 ~ ("/" so "$") { print $1 }' | head -n 1)
+    [ -n "$path" ] || fail "ldd does not resolve $soname"
+    path=$(realpath "$path")
+    owners=$(ownerOf "$path") || fail "no package owns $path ($soname)"
+    # "pkg" or "pkg:arch", or "a, b" when several packages own the file.
+    found=""
+    for package in $(tr ',' ' ' <<<"$owners"); do
+        package=${package%%:*}
+        grep -qx "$package" <<<"$depends" && found=$package
+    done
+    [ -n "$found" ] || fail "$soname ($path) comes from $owners, which Depends lacks"
 done
 
 echo "$(basename "$deb"): OK"

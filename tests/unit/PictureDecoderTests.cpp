@@ -85,6 +85,15 @@ TEST (PictureDecoder, DecodesSoundPicturesAsTheFrameworkDoes)
 {
     struct Case { const char* fixture; int width, height; bool hasAlpha; int tolerance; };
 
+    // We decode JPEG with the system's libjpeg. A framework built with its own bundled copy rounds
+    // its inverse DCT differently: two conforming IDCTs may differ by one level per channel. With
+    // the system's copy (Debian's JUCE) the reference is the same library, and must match exactly.
+   #if JUCE_INCLUDE_JPEGLIB_CODE
+    const int otherJpegLibrary = 1;
+   #else
+    const int otherJpegLibrary = 0;
+   #endif
+
     const Case cases[] =
     {
         { "red.png",                 40, 30, false, 0 },
@@ -96,10 +105,11 @@ TEST (PictureDecoder, DecodesSoundPicturesAsTheFrameworkDoes)
         { "noise.png",               64, 64, false, 0 },
         // 16-bit samples: the framework drops the low byte, we round.
         { "deep.png",                20, 20, false, 1 },
-        { "green.jpg",               36, 20, false, 0 },
-        { "progressive.jpg",         64, 48, false, 0 },
-        { "grey.jpg",                40, 40, false, 0 },
-        { "noise.jpg",               64, 64, false, 0 },
+        // JPEG: exact against the same libjpeg, one level against another.
+        { "green.jpg",               36, 20, false, otherJpegLibrary },
+        { "progressive.jpg",         64, 48, false, otherJpegLibrary },
+        { "grey.jpg",                40, 40, false, otherJpegLibrary },
+        { "noise.jpg",               64, 64, false, otherJpegLibrary },
         { "blue.gif",                24, 12, false, 0 },
         { "interlaced.gif",          37, 23, false, 0 },
         { "transparent.gif",         20, 20, true,  0 },
