@@ -1,7 +1,7 @@
 // Times one repaint of the plug-in grid as the main view shows it (1280 x 720 window: the grid
 // 1280 wide, a 441-pixel viewport onto it), for catalogues of different sizes and text lengths,
 // scrolled to the top and to the middle. Not a test: speed is reported, not judged.
-//   quillmoor_paint_benchmark [repeats, default 5]
+//   quillmoor_grid_paint_benchmark [repeats, default 5]
 #include "MainViewGeometry.h"
 #include "PluginListComponent.h"
 
