@@ -56,7 +56,7 @@ namespace
                 }
         }
 
-        bool isComplete() const noexcept   { return width > 0 && numDrawn == (long long) width * height; }
+        bool isComplete() const noexcept { return width > 0 && numDrawn == (long long) width * height; }
     };
 }
 
@@ -97,8 +97,7 @@ int main (int argc, char** argv)
     std::map<Window, Coverage> windows;
     Window mapped = 0;
 
-    auto noteIfShown = [&] (Window window)
-    {
+    auto noteIfShown = [&] (Window window) {
         auto& w = windows[window];
 
         if (mapped == 0 && w.isMapped && w.width == width && w.height == height)

@@ -21,7 +21,7 @@ namespace
             auto connected = fetch (address, body);
             auto elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1000.0;
 
-            if (i >= 3)   // the first few warm up the connection machinery
+            if (i >= 3) // the first few warm up the connection machinery
             {
                 milliseconds.push_back (elapsed);
                 numConnected += connected ? 1 : 0;

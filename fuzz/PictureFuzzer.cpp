@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Whatever comes out must be within the decoder's own bounds, in one of the two formats it
     // makes, and every row of it must be readable (AddressSanitizer checks the reads).
     if (! PictureDecoder::isAcceptableSize (image.getWidth(), image.getHeight())
-         || (image.getFormat() != juce::Image::ARGB && image.getFormat() != juce::Image::RGB))
+        || (image.getFormat() != juce::Image::ARGB && image.getFormat() != juce::Image::RGB))
         __builtin_trap();
 
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);

@@ -16,6 +16,8 @@ packages=(
     googletest libgtest-dev xvfb x11-utils xdotool imagemagick python3 openssl
     # Packaging checks
     dpkg-dev desktop-file-utils appstream libxml2-utils file
+    # Format check (scripts/check-format.sh)
+    clang-format
 )
 
 if [ "${1:-}" = "--benchmarks" ]; then
