@@ -44,7 +44,7 @@ else()
     set (QUILLMOOR_JUCE_VERSION "${JUCE_VERSION}")
 endif()
 
-message (STATUS "Quillmoor Installer builds against JUCE ${QUILLMOOR_JUCE_VERSION}")
+message (STATUS "${QUILLMOOR_PRODUCT_NAME} builds against JUCE ${QUILLMOOR_JUCE_VERSION}")
 
 add_library (quillmoor_juce STATIC)
 
@@ -68,8 +68,8 @@ target_compile_definitions (quillmoor_juce
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         # Tests pump the message loop; the application itself never runs a modal loop.
         JUCE_MODAL_LOOPS_PERMITTED=1
-        JUCE_APPLICATION_NAME_STRING="Quillmoor Installer"
-        JUCE_APPLICATION_VERSION_STRING="1.0.0")
+        JUCE_APPLICATION_NAME_STRING="${QUILLMOOR_PRODUCT_NAME}"
+        JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}")
 
 # What a JUCE application target gets from NEEDS_CURL TRUE, and the image libraries a system JUCE links.
 set_target_properties (quillmoor_juce PROPERTIES JUCE_NEEDS_CURL TRUE POSITION_INDEPENDENT_CODE ON)

@@ -16,7 +16,10 @@ install (TARGETS quillmoor-installer
          RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
          COMPONENT ${QUILLMOOR_INSTALL_COMPONENT})
 
-install (FILES "packaging/linux/${QUILLMOOR_APP_ID}.desktop"
+# The name in the menu entry and the metainfo, and the metainfo's release, follow project().
+configure_file ("packaging/linux/${QUILLMOOR_APP_ID}.desktop.in"
+                "${PROJECT_BINARY_DIR}/packaging/${QUILLMOOR_APP_ID}.desktop" @ONLY)
+install (FILES "${PROJECT_BINARY_DIR}/packaging/${QUILLMOOR_APP_ID}.desktop"
          DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
          COMPONENT ${QUILLMOOR_INSTALL_COMPONENT})
 

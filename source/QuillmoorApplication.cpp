@@ -4,8 +4,9 @@
 
 QuillmoorApplication::~QuillmoorApplication() = default;
 
-const juce::String QuillmoorApplication::getApplicationName()    { return "Quillmoor Installer"; }
-const juce::String QuillmoorApplication::getApplicationVersion() { return "1.0.0"; }
+// Both from the build's project() (CMakeLists.txt).
+const juce::String QuillmoorApplication::getApplicationName()    { return JUCE_APPLICATION_NAME_STRING; }
+const juce::String QuillmoorApplication::getApplicationVersion() { return JUCE_APPLICATION_VERSION_STRING; }
 
 // Every start is an instance of its own; there is nothing a second copy could hand over.
 bool QuillmoorApplication::moreThanOneInstanceAllowed()          { return true; }

@@ -10,6 +10,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$1 homeUrl=$2
+: "${QUILLMOOR_VERSION:?the project's version, set by the test}"
 prefix="$root/usr"
 id=example.quillmoor.Installer
 fail() { echo "FAIL: $*"; exit 1; }
@@ -41,8 +42,8 @@ entry() { sed -n "s/^$1=//p" "$desktop"; }
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 [ "$(xmllint --xpath 'string(/component/url[@type="homepage"])' "$metainfo")" = "$homeUrl" ] \
     || fail "the metainfo's home page is not $homeUrl"
-[ "$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$metainfo")" = 1.0.0 ] \
-    || fail "the metainfo's newest release is not 1.0.0"
+[ "$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$metainfo")" = "$QUILLMOOR_VERSION" ] \
+    || fail "the metainfo's newest release is not $QUILLMOOR_VERSION, the project's version"
 
 for png in "$prefix"/share/icons/hicolor/*x*/apps/"$id.png"; do
     size=$(basename "$(dirname "$(dirname "$png")")")          # 48x48

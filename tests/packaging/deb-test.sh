@@ -7,6 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1 homeUrl=$2
+: "${QUILLMOOR_VERSION:?the project's version, set by the test}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -14,7 +15,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1 \
     || { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
 
-deb="$scratch/quillmoor-installer_1.0.0_$(dpkg --print-architecture).deb"
+deb="$scratch/quillmoor-installer_${QUILLMOOR_VERSION}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $(basename "$deb"); made: $(cd "$scratch" && echo *.deb)"
 dpkg-deb --info "$deb"
 
@@ -23,7 +24,7 @@ while read -r name expected; do
     [ "$(field "$name")" = "$expected" ] || fail "$name is '$(field "$name")', expected '$expected'"
 done <<TABLE
 Package quillmoor-installer
-Version 1.0.0
+Version $QUILLMOOR_VERSION
 Architecture $(dpkg --print-architecture)
 Section sound
 Homepage $homeUrl
