@@ -6,8 +6,11 @@
 #
 # With a display the window opens as usual. Without one (DISPLAY unset) the program runs on a
 # private Xvfb display; once the catalogue has arrived a screenshot is saved and the window closed.
-# The local server stops with the program either way.
+# The local server takes a free port, which the demo build is told at start, and stops with the
+# program either way.
 #   scripts/run.sh [catalogue folder]
+# QUILLMOOR_RUN_BUILD=<build folder> uses the demo program already built there and skips the set-up
+# and the build (the tests run this script so).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 folder=$(cd "${1:-$top/demo}" && pwd)
@@ -15,9 +18,12 @@ cd "$top"
 
 [ -f "$folder/catalogue.json" ] || { echo "run: $folder holds no catalogue.json" >&2; exit 2; }
 
-bash scripts/setup.sh
-bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_BUILD_TESTS=OFF >/dev/null
-port=$(sed -n 's/^QUILLMOOR_DEMO_PORT:STRING=//p' build/release/CMakeCache.txt)
+build=${QUILLMOOR_RUN_BUILD:-}
+if [ -z "$build" ]; then
+    build=build/release
+    bash scripts/setup.sh
+    bash scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_BUILD_TESTS=OFF >/dev/null
+fi
 
 work=$(mktemp -d)
 serverPid=""
@@ -28,15 +34,17 @@ stopServer()
 }
 trap stopServer EXIT
 
-python3 tests/server/catalogue_server.py --root "$folder" --port "$port" --port-file "$work/port" \
+python3 tests/server/catalogue_server.py --root "$folder" --port 0 --port-file "$work/port" \
     --log "$work/requests.log" --resolve-relative --route /quillmoor-installer-json=/catalogue.json \
     2>"$work/server.err" &
 serverPid=$!
 for _ in $(seq 1 100); do [ -s "$work/port" ] && break; kill -0 "$serverPid" 2>/dev/null || break; sleep 0.05; done
-[ -s "$work/port" ] || { cat "$work/server.err" >&2; echo "run: the catalogue server could not listen on port $port" >&2; exit 1; }
+[ -s "$work/port" ] || { cat "$work/server.err" >&2; echo "run: the catalogue server did not start" >&2; exit 1; }
+port=$(head -n 1 "$work/port")
+export QUILLMOOR_CATALOGUE_PORT=$port
 echo "Serving $folder on http://127.0.0.1:$port"
 
-app=build/release/quillmoor-installer-demo
+app=$build/quillmoor-installer-demo
 
 if [ -n "${DISPLAY:-}" ]; then
     "$app"
@@ -53,5 +61,5 @@ c = json.load(open(sys.argv[1], encoding="utf-8"))
 print(sum(1 for key in ("Main Banners", "Footers", "Plugins") for e in (c.get(key) or []) if isinstance(e, dict)))' "$folder/catalogue.json")
 ready="test \$(wc -l < '$work/requests.log' 2>/dev/null || echo 0) -ge $((pictures + 1)) && sleep 1"
 
-scripts/with-xvfb.sh bash scripts/screenshot-run.sh "$app" build/release/send-close-message "$screenshot" "$ready"
+scripts/with-xvfb.sh bash scripts/screenshot-run.sh "$app" "$build/send-close-message" "$screenshot" "$ready"
 echo "Screenshot of the window: $screenshot"

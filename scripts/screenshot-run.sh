@@ -10,18 +10,7 @@ app=$1 closer=$2 screenshot=$3 ready=${4:-sleep 1}
 pid=$!
 trap 'kill -9 $pid 2>/dev/null || true' EXIT
 
-# The framework replaces the first window it shows with another right away: take one that stays.
-id=""
-for _ in $(seq 1 200); do
-    id=$(xdotool search --onlyvisible --pid "$pid" --name '^Quillmoor Installer$' 2>/dev/null | tail -n 1 || true)
-    if [ -n "$id" ]; then
-        sleep 0.3
-        xdotool search --onlyvisible --pid "$pid" --name '^Quillmoor Installer$' 2>/dev/null | grep -qx "$id" && break
-        id=""
-    fi
-    sleep 0.05
-done
-[ -n "$id" ] || { echo "the window did not appear" >&2; exit 1; }
+id=$(bash "$(dirname "$0")/find-window.sh" "$pid" 30) || { echo "the window did not appear" >&2; exit 1; }
 
 for _ in $(seq 1 600); do
     bash -c "$ready" && break

@@ -47,11 +47,11 @@ ctestIn() { (cd "$1" && shift && "$top/scripts/with-xvfb.sh" ctest --output-on-f
 sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_BUILD_TESTS=ON)
 
 step "build: address + undefined" bash scripts/build.sh build/asan "${sanitized[@]}" "-DQUILLMOOR_SANITIZE=address;undefined"
-step "address + undefined + leaks: unit tests" ctestIn build/asan -L unit -j 2
+step "address + undefined + leaks: unit tests" ctestIn build/asan -L "unit|slow" -j 2
 step "address + undefined + leaks: window tests" ctestIn build/asan -L app
 
 step "build: thread" bash scripts/build.sh build/tsan "${sanitized[@]}" -DQUILLMOOR_SANITIZE=thread
-step "thread: unit tests" ctestIn build/tsan -L unit -j 2
+step "thread: unit tests" ctestIn build/tsan -L "unit|slow" -j 2
 step "thread: window tests" ctestIn build/tsan -L app
 
 step "fuzz: $fuzzSeconds s per target" bash scripts/fuzz.sh "$fuzzSeconds" catalogue picture
@@ -72,7 +72,7 @@ runWith() { scripts/with-xvfb.sh bash tests/app/run-with-catalogue.sh "$app" bui
 # definitely or indirectly lost whose allocation passes through the program's own code.
 valgrindRun()
 {
-    runWith demo 47613 valgrind --leak-check=full --show-leak-kinds=definite,indirect,possible --num-callers=40 \
+    runWith demo valgrind --leak-check=full --show-leak-kinds=definite,indirect,possible --num-callers=40 \
         --errors-for-leak-kinds=none --error-exitcode=99 --log-file="$work/valgrind.log" || { tail -n 60 "$work/valgrind.log"; return 1; }
     grep -E "(definitely|indirectly|possibly) lost:|still reachable:|ERROR SUMMARY" "$work/valgrind.log" | sed 's/^==[0-9]*== */valgrind: /'
     python3 tests/tools/own_leaks.py "$work/valgrind.log" build/test/libquillmoor_core.a
@@ -82,7 +82,7 @@ step "valgrind: demo catalogue, start to close" valgrindRun
 peakRun()
 {
     local folder=$1 label=$2
-    runWith "$folder" 47613 /usr/bin/time -v -o "$work/time.txt" >/dev/null || return 1
+    runWith "$folder" /usr/bin/time -v -o "$work/time.txt" >/dev/null || return 1
     echo "peak memory, $label: $(awk '/Maximum resident/ { printf "%.0f MB", $6 / 1024 }' "$work/time.txt")"
 }
 

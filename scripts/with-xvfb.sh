@@ -1,24 +1,46 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb display, started here and stopped when the command ends.
 #   scripts/with-xvfb.sh <command> [args...]
-# Xvfb runs with -noreset and the window-manager atoms created up front: JUCE registers for the
-# close message only when the X server already knows WM_PROTOCOLS and WM_DELETE_WINDOW.
+# The server picks a free display itself (-displayfd) and admits only clients holding the cookie in
+# its own authority file, so a run never lands on another run's display, even when many start at
+# once. Xvfb runs with -noreset and the window-manager atoms created up front: JUCE registers for
+# the close message only when the X server already knows WM_PROTOCOLS and WM_DELETE_WINDOW.
 set -euo pipefail
 
-display=""
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "with-xvfb: no free display" >&2; exit 1; }
+work=$(mktemp -d)
+xvfbPid=""
+stop()
+{
+    [ -z "$xvfbPid" ] || { kill "$xvfbPid" 2>/dev/null || true; wait "$xvfbPid" 2>/dev/null || true; }
+    rm -rf "$work"
+}
+trap stop EXIT
 
-Xvfb "$display" -screen 0 1920x1080x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+# The server admits the holders of one cookie, which it reads from its own file at start; clients
+# find it in theirs once the display's number is known.
+cookie=$(mcookie)
+: >"$work/server-authority"
+xauth -q -f "$work/server-authority" add :0 . "$cookie"
+
+exec {displayFd}<> <(:)
+Xvfb -displayfd "$displayFd" -auth "$work/server-authority" -screen 0 1920x1080x24 -noreset -nolisten tcp \
+    >"$work/xvfb.log" 2>&1 &
 xvfbPid=$!
-trap 'kill "$xvfbPid" 2>/dev/null || true; wait "$xvfbPid" 2>/dev/null || true' EXIT
 
-for _ in $(seq 1 100); do
-    DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.05
-done
+number=""
+read -r -t 30 number <&"$displayFd" || true
+exec {displayFd}>&-
+[ -n "$number" ] || { cat "$work/xvfb.log" >&2; echo "with-xvfb: Xvfb did not say which display it took" >&2; exit 1; }
+display=:$number
+export XAUTHORITY=$work/authority
+: >"$XAUTHORITY"
+xauth -q -f "$XAUTHORITY" add "$display" . "$cookie"
+
+# This very server: still running, and answering with our cookie on the display it named.
+kill -0 "$xvfbPid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "with-xvfb: Xvfb ended" >&2; exit 1; }
+DISPLAY="$display" xdpyinfo >/dev/null 2>&1 || { echo "with-xvfb: Xvfb on $display does not answer" >&2; exit 1; }
 DISPLAY="$display" xprop -root -f WM_PROTOCOLS 32a -set WM_PROTOCOLS WM_DELETE_WINDOW
 
-DISPLAY="$display" "$@"
+code=0
+DISPLAY="$display" "$@" || code=$?
+exit $code

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The installer's test build, whose catalogue address is http://127.0.0.1:<port>/quillmoor-installer-json,
-# on the test run's X display, against tests/server/catalogue_server.py on that port:
+# The installer's test build, whose catalogue address is http://127.0.0.1:<port>/quillmoor-installer-json
+# with the port given in QUILLMOOR_CATALOGUE_PORT, on the test run's X display, against
+# tests/server/catalogue_server.py on a free port:
 #  1. the catalogue's pictures appear: the main banner in the banner band, the footer in the footer
 #     band, a plug-in's picture in the grid; closing the window then ends the process with code 0;
 #  2. closing the window while the catalogue or its pictures are still downloading ends the process
 #     with code 0, every time, at several moments of the download.
-#   catalogue-test.sh <app> <send-close-message> <python> <server script> <fixtures folder> <port>
+#   catalogue-test.sh <app> <send-close-message> <python> <server script> <fixtures folder>
 set -euo pipefail
-app=$1 closer=$2 python=$3 serverScript=$4 fixtures=$5 port=$6
+app=$1 closer=$2 python=$3 serverScript=$4 fixtures=$5 port=""
 : "${DISPLAY:?the window test needs an X display (run it under scripts/with-xvfb.sh)}"
 im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
 grab=${IMAGEMAGICK_IMPORT:-import-im6.q16}
@@ -50,17 +51,20 @@ with open(path, "w") as f:
 PY
 }
 
-# startServer [route...]: the test server on the fixed port, answering with the routes given.
+# startServer [route...]: the test server on a free port, answering with the routes given; the
+# program started next asks that port.
 startServer()
 {
     stopServer
     rm -f "$work/port" "$work/requests.log"
     local routes=()
     for r in "$@"; do routes+=(--route "$r"); done
-    "$python" "$serverScript" --root "$work/root" --root "$fixtures" --port "$port" \
+    "$python" "$serverScript" --root "$work/root" --root "$fixtures" --port 0 \
         --port-file "$work/port" --log "$work/requests.log" "${routes[@]}" 2>"$work/server.err" &
     serverPid=$!
-    waitFor 200 test -s "$work/port" || { cat "$work/server.err"; fail "the test server did not start on port $port"; }
+    waitFor 200 test -s "$work/port" || { cat "$work/server.err"; fail "the test server did not start"; }
+    port=$(head -n 1 "$work/port")
+    export QUILLMOOR_CATALOGUE_PORT=$port
 }
 
 startApp()
@@ -91,8 +95,8 @@ bannerIsRed()
 
 #==================================================================================================
 # 1. The catalogue appears.
-writeCatalogue "" 2
 startServer
+writeCatalogue "" 2
 startApp
 waitFor 300 bannerIsRed || fail "the banner band never showed the red banner (last: $(pixel 640 121))"
 
@@ -129,8 +133,8 @@ for run in 4 5 6; do
 done
 
 # The pictures arriving slowly: closed after 1 to 4 of them were asked for.
-writeCatalogue /slow/300 8
 startServer
+writeCatalogue /slow/300 8
 for run in 7 8 9 10; do
     before=$(numRequests)
     startApp

@@ -21,12 +21,8 @@ stopServer()
     fi
 }
 
-# findWindow: sets $windowId to the window of the program $appPid, and to one that stays: the
-# framework replaces the first window it shows with another right away, and the window of a run
-# before may still be on screen for a moment after its process has ended.
+# findWindow: sets $windowId to the window that stays of the program $appPid (scripts/find-window.sh).
 findWindow()
 {
-    windowId=$(xdotool search --onlyvisible --pid "$appPid" --name '^Quillmoor Installer$' 2>/dev/null | tail -n 1)
-    [ -n "$windowId" ] && sleep 0.3 \
-        && xdotool search --onlyvisible --pid "$appPid" --name '^Quillmoor Installer$' 2>/dev/null | grep -qx "$windowId"
+    windowId=$(bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/find-window.sh" "$appPid" 1 2>/dev/null)
 }

@@ -1,38 +1,31 @@
 #!/usr/bin/env bash
-# The installer's test build, whose catalogue address is http://127.0.0.1:<port>/quillmoor-installer-json,
+# The installer's test build, whose catalogue address is http://127.0.0.1:<port>/quillmoor-installer-json
+# (the port given in QUILLMOOR_CATALOGUE_PORT),
 # on the test run's X display, against tests/server/catalogue_server.py misbehaving in one way per
 # row. In every row the window must show what the row expects (the waiting view, or the catalogue's
 # banner), go on painting (the spinner in the footer band turns), answer the pointer (the cursor
 # changes over the logo and back), and end with exit code 0 when it is closed: also while its
 # catalogue worker still waits for a server that never finishes, since nothing bounds that wait.
 # tests/unit/HostileServerTests.cpp checks what each row hands to the view in detail.
-#   hostile-server-test.sh <app> <send-close-message> <pointer-round-trip> <python> <server script> <fixtures folder> <port>
+#   hostile-server-test.sh <app> <send-close-message> <pointer-round-trip> <python> <server script> <fixtures folder>
 set -euo pipefail
-app=$1 closer=$2 prober=$3 python=$4 serverScript=$5 fixtures=$6 port=$7
+app=$1 closer=$2 prober=$3 python=$4 serverScript=$5 fixtures=$6
 : "${DISPLAY:?the window test needs an X display (run it under scripts/with-xvfb.sh)}"
 im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
 grab=${IMAGEMAGICK_IMPORT:-import-im6.q16}
 
-# behaviour | what the catalogue address answers with ("-": nothing listens) | what the window shows
-rows=(
-    "connection refused|-|waiting"
-    "host that resolves nowhere|/redirect-host/nowhere.invalid/catalogue.json|waiting"
-    "TLS with a self-signed certificate|/redirect-tls/catalogue.json|waiting"
-    "redirect loop|/loop/catalogue.json|waiting"
-    "404 with an HTML page|/status/404/missing.json|waiting"
-    "500 with an HTML page|/status/500/missing.json|waiting"
-    "empty body|/empty/catalogue.json|waiting"
-    "100 MB of JSON white space|/pad/100/|waiting"
-    "body that stalls after the headers|/stall/catalogue.json|waiting"
-    "connection reset halfway through a picture|/reset-picture.json|catalogue"
-    "pictures whose headers lie about their size|/lying-pictures.json|catalogue"
-    "10,000 plug-ins|/many-plugins.json|catalogue"
-    "NUL characters as \\u0000 escapes|/nul-escapes.json|catalogue"
-    "NUL characters as raw bytes|/nul-bytes.json|waiting"
-    "invalid UTF-8|/invalid-utf8.json|catalogue"
-    "right-to-left text|/right-to-left.json|catalogue"
-    "1 MB descriptions|/long-descriptions.json|catalogue"
-)
+# The rows, shared with tests/unit/HostileServerTests.cpp: the behaviour, what the catalogue address
+# answers with ("-": nothing listens) and whether the window ends up showing the catalogue (plug-ins
+# handed over) or the waiting view ("-").
+rowsFile=$(dirname "$serverScript")/hostile-rows.txt
+rows=()
+while IFS='|' read -r behaviour _ answer plugins _; do
+    trim() { sed 's/^[[:space:]]*//; s/[[:space:]]*$//' <<<"$1"; }
+    behaviour=$(trim "$behaviour") answer=$(trim "$answer") plugins=$(trim "$plugins")
+    [ "$plugins" = "-" ] && expected=waiting || expected=catalogue
+    rows+=("$behaviour|$answer|$expected")
+done < <(grep -v -e '^#' -e '^[[:space:]]*$' "$rowsFile")
+[ ${#rows[@]} -ge 10 ] || { echo "FAILED: $rowsFile is missing or malformed"; exit 1; }
 
 work=$(mktemp -d)
 serverPid="" appPid="" windowId=""
@@ -56,16 +49,17 @@ openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyou
 
 hasRequest() { [ -s "$work/requests.log" ]; }
 
-# startServer <path>: the test server on the fixed port, answering the catalogue address with <path>,
-# and HTTPS with a self-signed certificate on a port of its own.
+# startServer <path>: the test server on a free port, answering the catalogue address with <path>,
+# and HTTPS with a self-signed certificate on a port of its own; the program started next asks it.
 startServer()
 {
     rm -f "$work/port" "$work/requests.log"
-    "$python" "$serverScript" --root "$work/root" --root "$fixtures" --port "$port" --port-file "$work/port" \
+    "$python" "$serverScript" --root "$work/root" --root "$fixtures" --port 0 --port-file "$work/port" \
         --log "$work/requests.log" --resolve-relative --tls-cert "$work/cert.pem" --tls-key "$work/key.pem" --tls-port 0 \
         --route "/quillmoor-installer-json=$1" 2>"$work/server.err" &
     serverPid=$!
-    waitFor 200 test -s "$work/port" || { cat "$work/server.err"; fail "the test server did not start on port $port"; }
+    waitFor 200 test -s "$work/port" || { cat "$work/server.err"; fail "the test server did not start"; }
+    export QUILLMOOR_CATALOGUE_PORT; QUILLMOOR_CATALOGUE_PORT=$(head -n 1 "$work/port")
 }
 
 shoot() { "$grab" -window "$windowId" "$work/shot.png" 2>/dev/null; }
@@ -90,7 +84,8 @@ for row in "${rows[@]}"; do
     IFS='|' read -r behaviour answer expected <<< "$row"
     started=$SECONDS
 
-    [ "$answer" = "-" ] || startServer "$answer"
+    # "-": nothing listens, on port 9.
+    if [ "$answer" = "-" ]; then export QUILLMOOR_CATALOGUE_PORT=9; else startServer "$answer"; fi
 
     "$app" 2>"$work/app.err" &
     appPid=$!
@@ -104,9 +99,15 @@ for row in "${rows[@]}"; do
         waitFor 1200 bannerIsRed || fail "$behaviour: the catalogue's banner never showed"
         shows="the catalogue"
     else
-        sleep 0.5
-        ! bannerIsRed || fail "$behaviour: a catalogue was shown"
-        shows="the waiting view"
+        # The waiting view must last: looked at again and again for 3 s, well past the moment the
+        # catalogue rows show their banner (under a second here) and past the end of each answer
+        # (the 100 MB body included) but the stalled one's.
+        watched=$SECONDS
+        while [ $((SECONDS - watched)) -lt 3 ]; do
+            ! bannerIsRed || fail "$behaviour: a catalogue was shown after $((SECONDS - watched)) s"
+            sleep 0.1
+        done
+        shows="the waiting view for 3 s"
     fi
 
     spinnerTurns || fail "$behaviour: the window stopped painting"

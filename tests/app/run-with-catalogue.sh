@@ -3,11 +3,12 @@
 # folder: the program starts (under a runner such as valgrind or /usr/bin/time, if given), shows the
 # catalogue's first banner once every picture has been fetched, and is closed the way its close
 # button would. Exits with the program's (or the runner's) exit code.
-#   run-with-catalogue.sh <app> <send-close-message> <python> <server script> <folder with catalogue.json> <port> [runner...]
+# The server takes a free port and the program asks it (QUILLMOOR_CATALOGUE_PORT).
+#   run-with-catalogue.sh <app> <send-close-message> <python> <server script> <folder with catalogue.json> [runner...]
 # The catalogue's picture addresses may be relative to the folder (the server resolves them).
 set -euo pipefail
-app=$1 closer=$2 python=$3 serverScript=$4 folder=$5 port=$6
-shift 6
+app=$1 closer=$2 python=$3 serverScript=$4 folder=$5
+shift 5
 runner=("$@")
 : "${DISPLAY:?the run needs an X display (run it under scripts/with-xvfb.sh)}"
 im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
@@ -21,23 +22,16 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-"$python" "$serverScript" --root "$folder" --port "$port" --port-file "$work/port" --log "$work/requests.log" \
+"$python" "$serverScript" --root "$folder" --port 0 --port-file "$work/port" --log "$work/requests.log" \
     --resolve-relative --route /quillmoor-installer-json=/catalogue.json 2>"$work/server.err" &
 serverPid=$!
-waitFor 200 test -s "$work/port" || { cat "$work/server.err" >&2; fail "the test server did not start on port $port"; }
+waitFor 200 test -s "$work/port" || { cat "$work/server.err" >&2; fail "the test server did not start"; }
+export QUILLMOOR_CATALOGUE_PORT; QUILLMOOR_CATALOGUE_PORT=$(head -n 1 "$work/port")
 
 numPictures=$(grep -o '"Image URL"' "$folder/catalogue.json" | wc -l)
 
 "${runner[@]}" "$app" &
 appPid=$!
-
-# The program's window, by name (a runner may start it as a process of its own), and one that
-# stays: the framework replaces the first window it shows with another right away.
-findWindow()
-{
-    windowId=$(xdotool search --onlyvisible --name '^Quillmoor Installer$' 2>/dev/null | tail -n 1)
-    [ -n "$windowId" ] && sleep 1 && xdotool search --onlyvisible --name '^Quillmoor Installer$' 2>/dev/null | grep -qx "$windowId"
-}
 
 allFetched() { [ -f "$work/requests.log" ] && [ "$(wc -l < "$work/requests.log")" -ge $((numPictures + 1)) ]; }
 

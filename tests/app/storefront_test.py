@@ -3,7 +3,7 @@
 ImageMagick's import reads the window's pixels, a stand-in xdg-open first on PATH records what a
 click opens, and the test server serves the demo catalogue.
 
-  storefront_test.py <scenario> <app> <send-close-message> <server script> <demo folder> <port>
+  storefront_test.py <scenario> <app> <send-close-message> <server script> <demo folder>
 
 Scenarios:
   populated   the demo catalogue arrives: bands, grid and scroll bar as drawn; every kind of click;
@@ -81,19 +81,23 @@ BLACK, WHITE, TRACK, THUMB = (0, 0, 0), (255, 255, 255), (0xEC, 0xEC, 0xEC), (0x
 class Session:
     """The test server, the program with a stand-in browser launcher, and its window."""
 
-    def __init__(self, app, closer, serverScript, demo, port, serve=True):
+    def __init__(self, app, closer, serverScript, demo, serve=True):
         self.closer = closer
         self.work = tempfile.mkdtemp(prefix="quillmoor-storefront-")
         self.launches = os.path.join(self.work, "launches.log")
         self.server = None
+        # Without a server the program's test build asks port 9, where nothing listens.
+        environment = {key: value for key, value in os.environ.items() if key != "QUILLMOOR_CATALOGUE_PORT"}
 
         if serve:
             portFile = os.path.join(self.work, "port")
-            self.server = subprocess.Popen([sys.executable, serverScript, "--root", demo, "--port", str(port),
+            self.server = subprocess.Popen([sys.executable, serverScript, "--root", demo, "--port", "0",
                                             "--port-file", portFile, "--log", os.path.join(self.work, "requests.log"),
                                             "--resolve-relative", "--route", "/quillmoor-installer-json=/catalogue.json"])
             if not waitFor(lambda: os.path.exists(portFile), 10):
-                raise RuntimeError("the test server did not start on port %d" % port)
+                raise RuntimeError("the test server did not start")
+            with open(portFile) as f:
+                environment["QUILLMOOR_CATALOGUE_PORT"] = f.read().split()[0]
 
         launcher = os.path.join(self.work, "bin", "xdg-open")
         os.makedirs(os.path.dirname(launcher))
@@ -101,22 +105,14 @@ class Session:
             f.write("#!/bin/sh\nprintf '%%s\\t%%s\\n' \"$#\" \"$1\" >> '%s'\n" % self.launches)
         os.chmod(launcher, 0o755)
 
-        environment = dict(os.environ, PATH=os.path.dirname(launcher) + ":" + os.environ["PATH"])
+        environment["PATH"] = os.path.dirname(launcher) + ":" + os.environ["PATH"]
         self.app = subprocess.Popen([app], env=environment)
-        self.window = waitFor(self.findWindow, 20)
-        if not self.window:
-            raise RuntimeError("the window did not appear")
-
-    def findWindow(self):
-        """The program's window, and the one that stays: the framework replaces the first window it
-        shows with another right away."""
-        search = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid),
-                                         "--name", "^Quillmoor Installer$"], capture_output=True, text=True).stdout.split()
-        found = search()
-        if not found:
-            return None
-        time.sleep(0.3)
-        return found[-1] if found[-1] in search() else None
+        # The window that stays, by the program's process id (scripts/find-window.sh).
+        found = subprocess.run(["bash", os.path.join(ROOT, "scripts", "find-window.sh"), str(self.app.pid), "20"],
+                               capture_output=True, text=True)
+        self.window = found.stdout.strip()
+        if found.returncode != 0 or not self.window:
+            raise RuntimeError("the window did not appear: " + found.stderr)
 
     def screenshot(self):
         path = os.path.join(self.work, "window-%f.png" % time.monotonic())
@@ -271,8 +267,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 
 def main():
-    scenario, app, closer, serverScript, demo, port = sys.argv[1:7]
-    session = Session(app, closer, serverScript, demo, int(port), serve=(scenario != "server-down"))
+    scenario, app, closer, serverScript, demo = sys.argv[1:6]
+    session = Session(app, closer, serverScript, demo, serve=(scenario != "server-down"))
     try:
         if scenario == "populated":
             populated(session, demo)

@@ -10,18 +10,9 @@ app=$1 closer=$2
 pid=$!
 trap 'kill -9 $pid 2>/dev/null || true' EXIT
 
-# The framework replaces the first window it shows with another right away: wait for one that stays.
-ids=""
-for _ in $(seq 1 100); do
-    ids=$(xdotool search --onlyvisible --name '^Quillmoor Installer$' 2>/dev/null || true)
-    if [ -n "$ids" ]; then
-        sleep 0.3
-        [ "$(xdotool search --onlyvisible --name '^Quillmoor Installer$' 2>/dev/null || true)" = "$ids" ] && break
-    fi
-    sleep 0.1
-done
-[ "$(echo "$ids" | grep -c .)" -eq 1 ] || { echo "expected one window, found: '$ids'"; exit 1; }
-id=$ids
+id=$(bash "$(dirname "$0")/../../scripts/find-window.sh" "$pid" 10) || { echo "no window appeared"; exit 1; }
+ids=$(xdotool search --onlyvisible --pid "$pid" --name '^Quillmoor Installer$' 2>/dev/null || true)
+[ "$ids" = "$id" ] || { echo "expected one window, found: '$ids'"; exit 1; }
 
 info=$(xwininfo -id "$id")
 read -r screenW screenH < <(xdpyinfo | awk '/dimensions:/ { split ($2, d, "x"); print d[1], d[2] }')

@@ -10,7 +10,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$1 homeUrl=$2
-: "${QUILLMOOR_VERSION:?the project's version, set by the test}"
+: "${QUILLMOOR_VERSION:?the version of the project, set by the test}"
 prefix="$root/usr"
 id=example.quillmoor.Installer
 fail() { echo "FAIL: $*"; exit 1; }

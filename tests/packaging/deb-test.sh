@@ -7,7 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1 homeUrl=$2
-: "${QUILLMOOR_VERSION:?the project's version, set by the test}"
+: "${QUILLMOOR_VERSION:?the version of the project, set by the test}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

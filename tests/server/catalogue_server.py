@@ -8,7 +8,8 @@ Usage:
                       [--resolve-relative]
 
 --port 0 (the default) takes a free port; --port-file receives the port once the server listens.
-It listens on 127.0.0.1 only. Standard library only.
+It listens on 127.0.0.1 only. Standard library only. On Linux it ends when the process that started
+it ends, however that ends (a test killed by its time-out, say), so that no server outlives its test.
 
 With --tls-cert and --tls-key the server speaks HTTPS. With --tls-port as well it speaks plain
 HTTP on --port and HTTPS on --tls-port (0: a free one), and the port file gets both ports, the
@@ -51,9 +52,11 @@ TLS handshake is logged as the count, a tab and "!tls-handshake-failed <reason>"
 """
 
 import argparse
+import ctypes
 import http.server
 import os
 import re
+import signal
 import socket
 import ssl
 import struct
@@ -350,7 +353,22 @@ class Server(http.server.ThreadingHTTPServer):
         return connection, address
 
 
+def stopWithParent():
+    """Asks the kernel for SIGTERM when the parent process ends (Linux); ends now if it has already."""
+    parent = os.getppid()
+    try:
+        PR_SET_PDEATHSIG = 1
+        libc = ctypes.CDLL(None, use_errno=True)
+        if libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0) != 0:
+            print("catalogue_server: prctl failed, errno %d" % ctypes.get_errno(), file=sys.stderr)
+    except (OSError, AttributeError):
+        return
+    if os.getppid() != parent:
+        sys.exit(0)
+
+
 def main():
+    stopWithParent()
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", action="append", required=True, help="a folder to serve (repeatable)")
     parser.add_argument("--port", type=int, default=0)

@@ -6,48 +6,52 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 /*  One table of hostile servers and catalogues, each row a behaviour of the server and what the
     view ends up with: the waiting view (spinners, empty grid) or the catalogue, with or without
     each plug-in's picture. Every row also paints the whole view, so that what the catalogue holds
-    goes through the text layout and the picture drawing. tests/app/hostile-server-test.sh runs the
-    same rows against the real program in a real window.
+    goes through the text layout and the picture drawing. The rows are in tests/server/hostile-rows.txt,
+    which tests/app/hostile-server-test.sh runs against the real program in a real window.
 */
 namespace
 {
     struct Row
     {
-        const char* behaviour;
-        const char* endpoint;       // "{http}" and "{https}" stand for the two test servers
+        juce::String behaviour;
+        juce::String endpoint;      // "{http}" and "{https}" stand for the two test servers
         int numPlugins;             // -1: nothing is handed over and the view keeps waiting
-        const char* pictures;       // for the first plug-ins, in order: 'y' has its picture, 'n' has none
-        const char* firstName;      // the first plug-in's name as it reaches the view (UTF-8)
+        juce::String pictures;      // for the first plug-ins, in order: 'y' has its picture, 'n' has none
+        juce::String firstName;     // the first plug-in's name as it reaches the view
         bool stalls;                // the server holds the body back until it stops
     };
 
-    const char* const fernwave = "Fern\xef\xbf\xbdwave";   // with U+FFFD where the damage was
-
-    const Row rows[] =
+    /** The rows of tests/server/hostile-rows.txt, which the window test reads as well. */
+    std::vector<Row> readRows()
     {
-        { "connection refused",                          "http://127.0.0.1:9/catalogue.json",     -1, "", nullptr, false },
-        { "host that resolves nowhere",                  "http://nowhere.invalid/catalogue.json", -1, "", nullptr, false },
-        { "TLS with a self-signed certificate",          "{https}/catalogue.json",                -1, "", nullptr, false },
-        { "redirect loop",                               "{http}/loop/catalogue.json",            -1, "", nullptr, false },
-        { "404 with an HTML page",                       "{http}/status/404/missing.json",        -1, "", nullptr, false },
-        { "500 with an HTML page",                       "{http}/status/500/missing.json",        -1, "", nullptr, false },
-        { "empty body",                                  "{http}/empty/catalogue.json",           -1, "", nullptr, false },
-        { "100 MB of JSON white space",                  "{http}/pad/100/",                       -1, "", nullptr, false },
-        { "body that stalls after the headers",          "{http}/stall/catalogue.json",           -1, "", nullptr, true },
-        { "connection reset halfway through a picture",  "{http}/reset-picture.json",              3, "yny", "Plug-in 0", false },
-        { "pictures whose headers lie about their size", "{http}/lying-pictures.json",             6, "nnnnyy", "Plug-in 0", false },
-        { "10,000 plug-ins",                             "{http}/many-plugins.json",           10000, "yn", "Plug-in 0", false },
-        // The picture's address is not cut short at its NUL: it names no picture.
-        { "NUL characters as \\u0000 escapes",           "{http}/nul-escapes.json",                1, "n", fernwave, false },
-        { "NUL characters as raw bytes",                 "{http}/nul-bytes.json",                 -1, "", nullptr, false },
-        { "invalid UTF-8",                               "{http}/invalid-utf8.json",               2, "yy", fernwave, false },
-        { "right-to-left text",                          "{http}/right-to-left.json",              1, "y", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", false },
-        { "1 MB descriptions",                           "{http}/long-descriptions.json",          2, "yy", "Plug-in 0", false },
-    };
+        std::vector<Row> rows;
+        juce::StringArray lines;
+        juce::File (QUILLMOOR_TEST_DIR "/server/hostile-rows.txt").readLines (lines);
+
+        for (auto& line : lines)
+        {
+            if (line.trim().isEmpty() || line.startsWith ("#"))
+                continue;
+
+            auto fields = juce::StringArray::fromTokens (line, "|", {});
+            fields.trim();
+
+            if (fields.size() != 7)
+                return {};   // the test fails on a malformed table, below
+
+            auto orEmpty = [] (const juce::String& field) { return field == "-" ? juce::String() : field; };
+
+            rows.push_back ({ fields[0], fields[1], fields[3] == "-" ? -1 : fields[3].getIntValue(),
+                              orEmpty (fields[4]), orEmpty (fields[5]), fields[6] == "stalls" });
+        }
+
+        return rows;
+    }
 
     /** Writes the catalogues the rows name, with tests/server/make_hostile_catalogues.py. */
     bool writeCatalogues (const juce::File& folder)
@@ -101,9 +105,12 @@ TEST (HostileServers, TheViewEndsUpWaitingOrShowingWhatArrivedWhateverTheServerD
     ASSERT_TRUE (http.isListening()) << http.getStartupProblem();
     ASSERT_TRUE (https.isListening()) << https.getStartupProblem();
 
+    const auto rows = readRows();
+    ASSERT_GE (rows.size(), 10u) << "tests/server/hostile-rows.txt is missing or malformed";
+
     for (auto& row : rows)
     {
-        SCOPED_TRACE (row.behaviour);
+        SCOPED_TRACE (row.behaviour.toStdString());
 
         // A stalling server gets its own process, which is stopped to end the stall.
         std::unique_ptr<TestServer> ownServer;
@@ -157,10 +164,10 @@ TEST (HostileServers, TheViewEndsUpWaitingOrShowingWhatArrivedWhateverTheServerD
         EXPECT_EQ (picture.getPixelAt (640, 121), juce::Colour (0xffff0000));
         EXPECT_EQ (view->pluginList->getHeight(), MainViewGeometry::getGridHeightFor (row.numPlugins, 441));
 
-        for (int i = 0; row.pictures[i] != 0; ++i)
+        for (int i = 0; i < row.pictures.length(); ++i)
             EXPECT_EQ (plugins[i]->image.isValid(), row.pictures[i] == 'y') << "plug-in " << i;
 
-        EXPECT_EQ (plugins[0]->name, juce::String::fromUTF8 (row.firstName));
+        EXPECT_EQ (plugins[0]->name, row.firstName);
         EXPECT_TRUE (hasDarkPixels (picture, getFirstTextBox (*view)));
 
         // The far end of the grid paints as well.
