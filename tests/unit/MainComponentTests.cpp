@@ -243,7 +243,10 @@ TEST (MainComponentPointer, PressesOpenTheHomePageAndTheCurrentLinks)
         view.currentBannerIndex = 5;            // outside the list
         press (10.0f, 100.0f);
     });
-    EXPECT_EQ (launches, juce::StringArray ("https://quillmoor.example/banner-0", "https://quillmoor.example/banner-1"));
+    // Each launch runs detached, so two may be recorded in either order.
+    launches.sort (false);
+    EXPECT_EQ (launches, juce::StringArray ("https://quillmoor.example/banner-0", "https://quillmoor.example/banner-1"))
+        << launches.joinIntoString (", ");
 }
 
 TEST (MainComponentPointer, GridCallbacksOpenThePluginsAddresses)
