@@ -239,8 +239,11 @@ def populated(session, demo):
     subprocess.run(["xdotool", "windowsize", session.window, "900", "600"], check=True)
     resized = waitFor(lambda: (lambda s: s if s.width == 900 and s.height == 600 else None)(session.screenshot()), 10)
     if check(resized, "the window did not take the size 900 x 600"):
-        time.sleep(0.5)
-        shot = session.screenshot()
+        # The repaint after the resize can take a while on a busy machine: wait (up to 10 s) for the
+        # banner band to show the banner at its new size, then check everything on that screenshot.
+        banner = demoPicture(banners[0], (900, 112))
+        landed = lambda s: s if meanDifference(s.region(0, 45, 900, 112), banner.region(0, 0, 900, 112)) < 8.0 else None
+        shot = waitFor(lambda: landed(session.screenshot()), 10) or session.screenshot()
         check(all(isColour(shot.pixel(5, y), BLACK) for y in range(45)), "the header is not 45 pixels high")
         check(not isColour(shot.pixel(5, 45), BLACK, 8), "the banner band does not start at y = 45")
         compare("banner 0 at 900 x 600", (0, 45, 900, 112), demoPicture(banners[0], (900, 112)))
