@@ -240,14 +240,20 @@ def populated(session, demo):
     resized = waitFor(lambda: (lambda s: s if s.width == 900 and s.height == 600 else None)(session.screenshot()), 10)
     if check(resized, "the window did not take the size 900 x 600"):
         # The repaint after the resize can take a while on a busy machine: wait (up to 10 s) for the
-        # banner band to show the banner at its new size, then check everything on that screenshot.
-        banner = demoPicture(banners[0], (900, 112))
-        landed = lambda s: s if meanDifference(s.region(0, 45, 900, 112), banner.region(0, 0, 900, 112)) < 8.0 else None
+        # banner band to show a banner at its new size, then check everything on that screenshot.
+        # The banners move on every 20 s, and a slow run gets here after that: any of the demo's
+        # banners (and footers) may be the current one.
+        bannerPictures = [demoPicture(banner, (900, 112)) for banner in banners]
+        footerPictures = [demoPicture(footer, (900, 75)) for footer in footers]
+        nearest = lambda s, area, pictures: min(meanDifference(s.region(*area), p.region(0, 0, area[2], area[3])) for p in pictures)
+        landed = lambda s: s if nearest(s, (0, 45, 900, 112), bannerPictures) < 8.0 else None
         shot = waitFor(lambda: landed(session.screenshot()), 10) or session.screenshot()
         check(all(isColour(shot.pixel(5, y), BLACK) for y in range(45)), "the header is not 45 pixels high")
         check(not isColour(shot.pixel(5, 45), BLACK, 8), "the banner band does not start at y = 45")
-        compare("banner 0 at 900 x 600", (0, 45, 900, 112), demoPicture(banners[0], (900, 112)))
-        compare("footer 0 at 900 x 600", (0, 525, 900, 75), demoPicture(footers[0], (900, 75)))
+        for name, area, pictures in (("banner", (0, 45, 900, 112), bannerPictures), ("footer", (0, 525, 900, 75), footerPictures)):
+            difference = nearest(shot, area, pictures)
+            check(difference < 8.0, "the %s at 900 x 600 at %s differs from every %s picture by %.1f or more on average"
+                  % (name, area, name, difference))
         check(isColour(shot.pixel(5, 160), WHITE) and isColour(shot.pixel(5, 520), WHITE), "the grid band is not white at its left margin")
 
 
