@@ -162,8 +162,9 @@ class LineReader(threading.Thread):
 
 
 def findProgram(build, name):
-    """A program of the build: the benchmarks' own, or the tests' when they are built too."""
-    for folder in ("bench", "tests"):
+    """A program of the build: the benchmarks' own, the tests' when they are built too, or the
+    project's own tools (send-close-message) at the build's top."""
+    for folder in ("bench", "tests", ""):
         path = os.path.join(build, folder, name)
         if os.path.exists(path):
             return path
