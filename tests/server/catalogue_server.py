@@ -40,14 +40,22 @@ A request's path chooses what it gets. Prefixes can be chained, e.g. /slow/200/r
   /loop/<rest>               redirects to itself, for ever
   /redirect-host/<host>/<rest>  redirects to http://<host>/<rest>
   /redirect-tls/<rest>       redirects to <rest> on the server's HTTPS port (see --tls-port)
+  /redirect-to/<address>     redirects to <address>, percent-encoded as one path segment (file%3A%2F%2F%2Fetc)
+  /trickle/<ms>/<rest>       sends the headers of <rest>, then its body one byte every <ms> milliseconds
+  /close-after/<rest>        answers <rest> as if the connection stayed open, then closes it
+  /connection-close/<rest>   answers <rest> with "Connection: close", then closes the connection
 
 Anything else names a file. It is looked up in each --root in turn, first by its whole path, then by
 its last segment alone, so that an address can carry text in its path (a host name, say) and still
 reach a file. The query is ignored. A path that names no file gets 404 with an HTML page.
 
+The server speaks HTTP/1.1 and keeps connections open between requests, as web servers do, unless a
+misbehaviour above closes them.
+
 The log gets one line per request as it arrives: the number of requests in progress at that moment
-(this one included), a tab, and the request target exactly as received (path and query). A failed
-TLS handshake is logged as the count, a tab and "!tls-handshake-failed <reason>".
+(this one included), a tab, the request target exactly as received (path and query), a tab, and
+the client's port, which tells the connections apart. A failed TLS handshake is logged as the count,
+a tab, "!tls-handshake-failed <reason>", a tab and the port.
 """
 
 import argparse
@@ -76,18 +84,18 @@ class RequestLog:
         self.lock = threading.Lock()
         self.inFlight = 0
 
-    def begin(self, text):
+    def begin(self, text, port):
         with self.lock:
             self.inFlight += 1
-            self.write("%d\t%s" % (self.inFlight, text))
+            self.write("%d\t%s\t%d" % (self.inFlight, text, port))
 
     def end(self):
         with self.lock:
             self.inFlight -= 1
 
-    def note(self, text):
+    def note(self, text, port):
         with self.lock:
-            self.write("%d\t%s" % (self.inFlight, text))
+            self.write("%d\t%s\t%d" % (self.inFlight, text, port))
 
     def write(self, line):
         if self.path:
@@ -97,7 +105,7 @@ class RequestLog:
 
 class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "CatalogueTestServer/1.0"
-    protocol_version = "HTTP/1.0"
+    protocol_version = "HTTP/1.1"
 
     def setup(self):
         super().setup()
@@ -107,7 +115,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             try:
                 self.request.do_handshake()
             except (ssl.SSLError, OSError) as e:
-                self.server.log.note("!tls-handshake-failed %s" % (getattr(e, "reason", None) or e))
+                self.server.log.note("!tls-handshake-failed %s" % (getattr(e, "reason", None) or e), self.client_address[1])
                 self.handshakeFailed = True
 
     def handle(self):
@@ -128,7 +136,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
-        self.server.log.begin(self.path)
+        self.server.log.begin(self.path, self.client_address[1])
         self.counted = True
         try:
             path = urllib.parse.urlsplit(self.path).path
@@ -251,6 +259,37 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if head == "redirect-host" and rest:
             location = "http://%s/%s%s" % (rest[0], "/".join(rest[1:]), query)
             return self.send(302, b"", extraHeaders=[("Location", location)])
+
+        if head == "redirect-to" and rest:
+            return self.send(302, b"", extraHeaders=[("Location", urllib.parse.unquote(rest[0]))])
+
+        if head == "trickle" and rest and rest[0].isdigit():
+            body = self.readFile("/" + "/".join(rest[1:])) or b""
+            self.send_response(200)
+            self.send_header("Content-Type", self.guessType())
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.flush()
+            for i in range(len(body)):
+                if i == len(body) - 1:
+                    self.stopCounting()
+                time.sleep(int(rest[0]) / 1000.0)
+                self.wfile.write(body[i:i + 1])
+                self.wfile.flush()
+            return
+
+        if head == "close-after":
+            self.answer(restPath, target)
+            self.wfile.flush()
+            self.closeEarly()
+            return
+
+        if head == "connection-close":
+            body = self.readFile(restPath)
+            self.close_connection = True
+            if body is None:
+                return self.send(404, ERROR_PAGE % (404, 404), "text/html", extraHeaders=[("Connection", "close")])
+            return self.send(200, body, extraHeaders=[("Connection", "close")])
 
         if head == "redirect-tls" and self.server.tlsPort:
             location = "https://127.0.0.1:%d%s%s" % (self.server.tlsPort, restPath, query)
