@@ -243,9 +243,10 @@ namespace
         if (code == CURLE_URL_MALFORMAT)
             return Failure::unusableAddress;
 
-        // After a redirect's response it was the redirect's target that was refused.
+        // The address itself was checked to be http or https: after a redirect's response it was
+        // the redirect's target that was refused; otherwise the answer was no HTTP.
         if (code == CURLE_UNSUPPORTED_PROTOCOL)
-            return status >= 300 && status < 400 ? Failure::redirectRefused : Failure::unusableAddress;
+            return status >= 300 && status < 400 ? Failure::redirectRefused : Failure::noResponse;
 
         if (code == CURLE_TOO_MANY_REDIRECTS)
             return Failure::tooManyRedirects;
@@ -336,39 +337,61 @@ Result Session::get (const juce::URL& address, juce::MemoryBlock& body)
 
     auto text = makeRequestable (address.toString (true));
 
-    if (text.isEmpty())
+    if (! (text.startsWithIgnoreCase ("http://") || text.startsWithIgnoreCase ("https://")))
         return { Failure::unusableAddress, 0 };
 
     if (! connection->usable)
         return { Failure::otherError, 0 };
 
     auto* handle = connection->handle.get();
-    ArrivingBody arriving { body };
-    StallWatch watch;
 
-    auto configured = curl_easy_setopt (handle, CURLOPT_URL, text.toRawUTF8()) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_WRITEDATA, &arriving) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_HEADERDATA, &watch) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_XFERINFODATA, &watch) == CURLE_OK;
-
-    if (! configured)
+    if (curl_easy_setopt (handle, CURLOPT_URL, text.toRawUTF8()) != CURLE_OK)
         return { Failure::unusableAddress, 0 };
 
-    auto code = curl_easy_perform (handle);
-    body.setSize (arriving.size);
-
-    long status = 0;
-    curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
-
-    Result result { classify (code, status), status };
-
-    if (arriving.tooLarge)
-        result.failure = Failure::bodyTooLarge;
-    else if (watch.stalled)
-        result.failure = Failure::stalled;
-
-    if (! result.succeeded())
+    auto attempt = [&] (bool onFreshConnection, bool& wasReused)
+    {
         body.reset();
+        ArrivingBody arriving { body };
+        StallWatch watch;
+
+        auto configured = curl_easy_setopt (handle, CURLOPT_WRITEDATA, &arriving) == CURLE_OK
+                       && curl_easy_setopt (handle, CURLOPT_HEADERDATA, &watch) == CURLE_OK
+                       && curl_easy_setopt (handle, CURLOPT_XFERINFODATA, &watch) == CURLE_OK
+                       && curl_easy_setopt (handle, CURLOPT_FRESH_CONNECT, onFreshConnection ? 1L : 0L) == CURLE_OK;
+
+        if (! configured)
+            return Result { Failure::otherError, 0 };
+
+        auto code = curl_easy_perform (handle);
+        body.setSize (arriving.size);
+
+        long status = 0, numNewConnections = 0;
+        curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo (handle, CURLINFO_NUM_CONNECTS, &numNewConnections);
+        wasReused = numNewConnections == 0;
+
+        Result result { classify (code, status), status };
+
+        if (arriving.tooLarge)
+            result.failure = Failure::bodyTooLarge;
+        else if (watch.stalled)
+            result.failure = Failure::stalled;
+
+        if (! result.succeeded())
+            body.reset();
+
+        return result;
+    };
+
+    bool wasReused = false;
+    auto result = attempt (false, wasReused);
+
+    // A kept-alive connection can turn out unusable only once it is used: the server closed it
+    // meanwhile (libcurl itself retries that case), or sent more than the length it announced
+    // last time, so that the leftover bytes stand where this answer should begin. Such a request
+    // goes again, once, over a new connection, as it would have gone without the reuse.
+    if (wasReused && result.status == 0 && (result.failure == Failure::noResponse || result.failure == Failure::otherError))
+        result = attempt (true, wasReused);
 
     return result;
 }
