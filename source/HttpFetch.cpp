@@ -20,8 +20,18 @@ namespace
 {
     std::atomic<long long> stallWindowForTests { 0 };
 
-    std::mutex extraCertificatesLock;
-    std::string extraCertificatesForTests;
+    /** Made on first use, so that it may be set while the process starts up. */
+    struct ExtraCertificates
+    {
+        std::mutex lock;
+        std::string path;
+    };
+
+    ExtraCertificates& getExtraCertificates()
+    {
+        static ExtraCertificates extra;
+        return extra;
+    }
 
     std::chrono::milliseconds getStallWindow()
     {
@@ -39,8 +49,9 @@ namespace TestSettings
 
     void setExtraTrustedCertificates (const juce::String& pemFilePath)
     {
-        std::lock_guard<std::mutex> lock (extraCertificatesLock);
-        extraCertificatesForTests = pemFilePath.toStdString();
+        auto& extra = getExtraCertificates();
+        std::lock_guard<std::mutex> lock (extra.lock);
+        extra.path = pemFilePath.toStdString();
     }
 }
 
@@ -294,8 +305,9 @@ struct Session::Connection
 
         std::string extraCertificates;
         {
-            std::lock_guard<std::mutex> lock (extraCertificatesLock);
-            extraCertificates = extraCertificatesForTests;
+            auto& extra = getExtraCertificates();
+            std::lock_guard<std::mutex> lock (extra.lock);
+            extraCertificates = extra.path;
         }
 
         usable = // Only web addresses, also after a redirect: the program makes HTTP GETs only.

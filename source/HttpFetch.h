@@ -101,7 +101,7 @@ namespace HttpFetch
         of itself since 7.84): then get() can do it on the worker, and the message thread need not. */
     bool canInitialiseOnAnyThread();
 
-    /** Settings that only the tests change; the program itself never calls these. */
+    /** Settings that only the tests and benchmarks change; the program itself never calls these. */
     namespace TestSettings
     {
         /** Replaces the stall window for requests that begin afterwards; zero restores it. */

@@ -5,7 +5,7 @@ pictures from folders on this machine, records every request, and misbehaves on 
 Usage:
   catalogue_server.py --root DIR [--root DIR ...] [--port N] [--port-file FILE] [--log FILE]
                       [--route FROM=TO ...] [--tls-cert CERT --tls-key KEY [--tls-port N]]
-                      [--resolve-relative]
+                      [--resolve-relative [--public-base ADDRESS]]
 
 --port 0 (the default) takes a free port; --port-file receives the port once the server listens.
 It listens on 127.0.0.1 only. Standard library only.
@@ -17,7 +17,8 @@ plain one on the first line, the secure one on the second.
 --resolve-relative turns every "Image URL" of a served file that is a relative address
 ("pictures/a.png") into an absolute one on this server ("http://127.0.0.1:<port>/pictures/a.png",
 relative to the server's root), so that a catalogue written for any server can be served as it
-is. Nothing else in the file changes.
+is. Nothing else in the file changes. With --public-base the addresses start with that instead
+("http://127.0.0.1:9000", say: a proxy in front of this server).
 
 --route answers requests for the path FROM as if they asked for TO, so that a program with a
 fixed address can be served any behaviour, e.g. --route /catalogue.json=/slow/3000/catalogue.json.
@@ -320,6 +321,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not self.server.resolveRelative:
             return body
         root = ("%s://127.0.0.1:%d/" % (self.server.scheme, self.server.server_address[1])).encode()
+        if self.server.publicBase:
+            root = (self.server.publicBase.rstrip("/") + "/").encode()
 
         def resolve(match):
             address = match.group(2)
@@ -378,6 +381,7 @@ class Server(http.server.ThreadingHTTPServer):
         self.resolveRelative = resolveRelative
         self.stopping = stopping
         self.tlsPort = None
+        self.publicBase = None
         super().__init__(address, Handler)
 
     def get_request(self):
@@ -401,6 +405,7 @@ def main():
     parser.add_argument("--tls-port", type=int, help="with --tls-cert: HTTP on --port and HTTPS on this port")
     parser.add_argument("--resolve-relative", action="store_true",
                         help="serve catalogues with relative \"Image URL\"s made absolute on this server")
+    parser.add_argument("--public-base", help="with --resolve-relative: the start of the addresses made absolute")
     args = parser.parse_args()
 
     tlsContext = None
@@ -420,6 +425,9 @@ def main():
         servers[0].tlsPort = servers[1].server_address[1]
     else:
         servers.append(Server(("127.0.0.1", args.port), roots, routes, log, tlsContext, args.resolve_relative, stopping))
+
+    for server in servers:
+        server.publicBase = args.public_base
 
     ports = "".join("%d\n" % server.server_address[1] for server in servers)
     if args.port_file:
