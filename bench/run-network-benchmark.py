@@ -21,6 +21,7 @@ import argparse
 import datetime
 import importlib.util
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -128,6 +129,9 @@ def main():
     parser.add_argument("--rtts", default="0,20,50,100")
     parser.add_argument("--port", type=int, default=47621, help="the benchmark build's HTTP port; HTTPS uses the next")
     args = parser.parse_args()
+
+    # Stopped from outside, the servers and proxies still end with it.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("run-network-benchmark: stopped"))
 
     if "DISPLAY" not in os.environ:
         sys.exit("run-network-benchmark: needs an X display (scripts/bench.sh starts one)")

@@ -107,6 +107,9 @@ class RequestLog:
 class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "CatalogueTestServer/1.0"
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes: without this, a kept-alive connection would hold
+    # each answer's last bytes back until the client's delayed acknowledgement of the first.
+    disable_nagle_algorithm = True
 
     def setup(self):
         super().setup()
