@@ -163,7 +163,7 @@ class LineReader(threading.Thread):
 
 def findProgram(build, name):
     """A program of the build: the benchmarks' own, or the tests' when they are built too."""
-    for folder in ("bench", "tests"):
+    for folder in ("bench", "tests", ""):
         path = os.path.join(build, folder, name)
         if os.path.exists(path):
             return path
