@@ -399,7 +399,7 @@ TEST_F (CatalogueWorker, RequestsShareConnectionsAndRecoverWhenTheServerClosesTh
         "/red.png?plugin=2",
         "/connection-close/red.png?plugin=3",   // says so, and closes
         "/red.png?plugin=4",
-        "/redirect-host/127.0.0.1:" + juce::String (otherHost.getPort()) + "/red.png?plugin=5",
+        "/redirect-host/localhost:" + juce::String (otherHost.getPort()) + "/red.png?plugin=5",
         "/red.png?plugin=6",
     };
 
