@@ -232,8 +232,8 @@ def runWindow(build, program, steadySeconds, waitForCatalogue):
 
 def runCurl(server, catalogue):
     """The floor of the download: one curl process, the catalogue and then every picture, one
-    request after the other (curl's default without --parallel), each on a new connection as the
-    test server closes every one, as the program makes them."""
+    request after the other (curl's default without --parallel) over one kept-alive connection, as
+    the program makes them."""
     urls = [server.base + "/quillmoor-installer-json"]
     urls += [urllib.parse.urljoin(server.base + "/quillmoor-installer-json", p) for p in catalogue.pictures]
     command = ["curl", "--silent", "--fail"]
@@ -459,6 +459,15 @@ def main():
     print(table)
     print(paintTable)
 
+    # The network benchmark's section (scripts/bench.sh --network) stays as it was.
+    networkSection = ""
+    if os.path.exists(args.results):
+        with open(args.results, encoding="utf-8") as f:
+            previous = f.read()
+        begin, end = "<!-- network benchmark -->", "<!-- end of network benchmark -->"
+        if begin in previous and end in previous:
+            networkSection = begin + previous.split(begin, 1)[1].split(end, 1)[0] + end + "\n\n"
+
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     with open(args.results, "w", encoding="utf-8") as f:
         f.write("# Benchmark results\n\n")
@@ -470,6 +479,7 @@ def main():
                 "ratios are medians of the runs' own ratios\n\n" % (now, machineDescription(), loadBefore, loadAverage(), args.runs))
         f.write(table + "\n" + paintTable + "\n")
         f.write("Details:\n\n" + "\n".join(details) + "\n\n")
+        f.write(networkSection)
         f.write(COMMANDS % {"runs": args.runs, "steady": args.steady, "paints": args.callgrind_paints})
 
 
@@ -486,8 +496,8 @@ COMMANDS = """## What is measured, and how
   compiled without. It downloads from `tests/server/catalogue_server.py --resolve-relative` on
   127.0.0.1. The floor is one `curl --silent --fail --output /dev/null URL ...` process fetching the
   catalogue and then every picture in the program's order, one after the other (curl's default
-  without `--parallel`): one process making sequential requests, each on a new connection since
-  the test server closes every connection, which is what the program does. The goal compares the
+  without `--parallel`): one process making sequential requests over one kept-alive connection,
+  which is what the program does. The goal compares the
   program with that floor plus the program's own time to first frame, run by run: each run's time
   to content is divided by the same run's curl time plus its own first frame.
 - **Time to content, fetched through the framework's web stream**: the same measure of

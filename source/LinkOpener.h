@@ -10,10 +10,15 @@
 */
 namespace LinkOpener
 {
-    /** True when the text is an absolute http or https address with a host. */
+    /** The longest address opened, in bytes of UTF-8: far beyond any real page's address, and far
+        below what the system lets a program be handed as an argument (about 128 KiB). */
+    constexpr int maxAddressBytes = 32 * 1024;
+
+    /** True when the text is an absolute http or https address with a host, no control characters
+        and at most maxAddressBytes long. */
     bool isOpenableAddress (const juce::String& addressText);
 
     /** Opens the address in the default browser, or does nothing when it may not be opened.
-        Returns whether a browser launch was started. */
+        Returns whether the launcher (xdg-open) was started: false also when it could not be run. */
     bool openInDefaultBrowser (const juce::URL& address);
 }

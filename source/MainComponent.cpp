@@ -228,9 +228,12 @@ namespace
         if (! isStillThere (view))
             return;
 
+        // Every request of this run shares one session: connections kept alive per host, resolved
+        // names and TLS sessions. It ends with the worker and is shared with no other worker.
+        HttpFetch::Session session;
         juce::MemoryBlock body;
 
-        if (! HttpFetch::get (endpoint, body))
+        if (! session.get (endpoint, body).succeeded())
             return;
 
         QUILLMOOR_BENCHMARK_PROBE ("catalogue-received");
@@ -251,13 +254,13 @@ namespace
         // One picture after another; a failed one leaves its record without a picture. The view
         // is not consulted meanwhile: a view destroyed now simply never receives the records.
         for (auto* banner : *mainBanners)
-            banner->image = MainComponent::loadImageFromURL (banner->imageUrl);
+            banner->image = MainComponent::loadImageFromURL (banner->imageUrl, session);
 
         for (auto* footer : *footers)
-            footer->image = MainComponent::loadImageFromURL (footer->imageUrl);
+            footer->image = MainComponent::loadImageFromURL (footer->imageUrl, session);
 
         for (auto* plugin : *plugins)
-            plugin->image = MainComponent::loadImageFromURL (plugin->imageUrl);
+            plugin->image = MainComponent::loadImageFromURL (plugin->imageUrl, session);
 
         QUILLMOOR_BENCHMARK_PROBE ("pictures-fetched");
 
@@ -340,12 +343,18 @@ juce::String MainComponent::rewriteShareLink (const juce::String& address)
 
 juce::Image MainComponent::loadImageFromURL (const juce::URL& url)
 {
-    // Taken as text and requested exactly as written: parsing it again would re-encode its query.
+    HttpFetch::Session session;
+    return loadImageFromURL (url, session);
+}
+
+juce::Image MainComponent::loadImageFromURL (const juce::URL& url, HttpFetch::Session& session)
+{
+    // Taken as text and requested as written: parsing it again would re-encode its query.
     auto address = juce::URL::createWithoutParsing (rewriteShareLink (url.toString (true)));
 
     juce::MemoryBlock body;
 
-    if (! HttpFetch::get (address, body))
+    if (! session.get (address, body).succeeded())
         return {};
 
     return PictureDecoder::decode (body.getData(), body.getSize());

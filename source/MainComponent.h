@@ -2,6 +2,7 @@
 
 #include "BrightScrollbarLookAndFeel.h"
 #include "Catalogue.h"
+#include "HttpFetch.h"
 #include "PluginListComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,6 +28,9 @@ public:
         the share-link rewrite. An invalid image on any failure. Blocks until done; it touches no
         view, so the catalogue worker calls it also after the view is gone. */
     static juce::Image loadImageFromURL (const juce::URL& url);
+
+    /** The same within a run of requests that share connections (the catalogue worker's). */
+    static juce::Image loadImageFromURL (const juce::URL& url, HttpFetch::Session& session);
 
     /** The share-link rewrite: an address that mentions the file-sharing service's domain, in any
         letter case, is turned into the service's direct download, with its query replaced by

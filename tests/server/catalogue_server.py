@@ -5,7 +5,7 @@ pictures from folders on this machine, records every request, and misbehaves on 
 Usage:
   catalogue_server.py --root DIR [--root DIR ...] [--port N] [--port-file FILE] [--log FILE]
                       [--route FROM=TO ...] [--tls-cert CERT --tls-key KEY [--tls-port N]]
-                      [--resolve-relative]
+                      [--resolve-relative [--public-base ADDRESS]]
 
 --port 0 (the default) takes a free port; --port-file receives the port once the server listens.
 It listens on 127.0.0.1 only. Standard library only. On Linux it ends when the process that started
@@ -18,7 +18,8 @@ plain one on the first line, the secure one on the second.
 --resolve-relative turns every "Image URL" of a served file that is a relative address
 ("pictures/a.png") into an absolute one on this server ("http://127.0.0.1:<port>/pictures/a.png",
 relative to the server's root), so that a catalogue written for any server can be served as it
-is. Nothing else in the file changes.
+is. Nothing else in the file changes. With --public-base the addresses start with that instead
+("http://127.0.0.1:9000", say: a proxy in front of this server).
 
 --route answers requests for the path FROM as if they asked for TO, so that a program with a
 fixed address can be served any behaviour, e.g. --route /catalogue.json=/slow/3000/catalogue.json.
@@ -41,14 +42,22 @@ A request's path chooses what it gets. Prefixes can be chained, e.g. /slow/200/r
   /loop/<rest>               redirects to itself, for ever
   /redirect-host/<host>/<rest>  redirects to http://<host>/<rest>
   /redirect-tls/<rest>       redirects to <rest> on the server's HTTPS port (see --tls-port)
+  /redirect-to/<address>     redirects to <address>, percent-encoded as one path segment (file%3A%2F%2F%2Fetc)
+  /trickle/<ms>/<rest>       sends the headers of <rest>, then its body one byte every <ms> milliseconds
+  /close-after/<rest>        answers <rest> as if the connection stayed open, then closes it
+  /connection-close/<rest>   answers <rest> with "Connection: close", then closes the connection
 
 Anything else names a file. It is looked up in each --root in turn, first by its whole path, then by
 its last segment alone, so that an address can carry text in its path (a host name, say) and still
 reach a file. The query is ignored. A path that names no file gets 404 with an HTML page.
 
+The server speaks HTTP/1.1 and keeps connections open between requests, as web servers do, unless a
+misbehaviour above closes them.
+
 The log gets one line per request as it arrives: the number of requests in progress at that moment
-(this one included), a tab, and the request target exactly as received (path and query). A failed
-TLS handshake is logged as the count, a tab and "!tls-handshake-failed <reason>".
+(this one included), a tab, the request target exactly as received (path and query), a tab, and
+the client's port, which tells the connections apart. A failed TLS handshake is logged as the count,
+a tab, "!tls-handshake-failed <reason>", a tab and the port.
 """
 
 import argparse
@@ -79,18 +88,18 @@ class RequestLog:
         self.lock = threading.Lock()
         self.inFlight = 0
 
-    def begin(self, text):
+    def begin(self, text, port):
         with self.lock:
             self.inFlight += 1
-            self.write("%d\t%s" % (self.inFlight, text))
+            self.write("%d\t%s\t%d" % (self.inFlight, text, port))
 
     def end(self):
         with self.lock:
             self.inFlight -= 1
 
-    def note(self, text):
+    def note(self, text, port):
         with self.lock:
-            self.write("%d\t%s" % (self.inFlight, text))
+            self.write("%d\t%s\t%d" % (self.inFlight, text, port))
 
     def write(self, line):
         if self.path:
@@ -100,7 +109,10 @@ class RequestLog:
 
 class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "CatalogueTestServer/1.0"
-    protocol_version = "HTTP/1.0"
+    protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes: without this, a kept-alive connection would hold
+    # each answer's last bytes back until the client's delayed acknowledgement of the first.
+    disable_nagle_algorithm = True
 
     def setup(self):
         super().setup()
@@ -110,7 +122,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             try:
                 self.request.do_handshake()
             except (ssl.SSLError, OSError) as e:
-                self.server.log.note("!tls-handshake-failed %s" % (getattr(e, "reason", None) or e))
+                self.server.log.note("!tls-handshake-failed %s" % (getattr(e, "reason", None) or e), self.client_address[1])
                 self.handshakeFailed = True
 
     def handle(self):
@@ -131,7 +143,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
-        self.server.log.begin(self.path)
+        self.server.log.begin(self.path, self.client_address[1])
         self.counted = True
         try:
             path = urllib.parse.urlsplit(self.path).path
@@ -255,6 +267,37 @@ class Handler(http.server.BaseHTTPRequestHandler):
             location = "http://%s/%s%s" % (rest[0], "/".join(rest[1:]), query)
             return self.send(302, b"", extraHeaders=[("Location", location)])
 
+        if head == "redirect-to" and rest:
+            return self.send(302, b"", extraHeaders=[("Location", urllib.parse.unquote(rest[0]))])
+
+        if head == "trickle" and rest and rest[0].isdigit():
+            body = self.readFile("/" + "/".join(rest[1:])) or b""
+            self.send_response(200)
+            self.send_header("Content-Type", self.guessType())
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.flush()
+            for i in range(len(body)):
+                if i == len(body) - 1:
+                    self.stopCounting()
+                time.sleep(int(rest[0]) / 1000.0)
+                self.wfile.write(body[i:i + 1])
+                self.wfile.flush()
+            return
+
+        if head == "close-after":
+            self.answer(restPath, target)
+            self.wfile.flush()
+            self.closeEarly()
+            return
+
+        if head == "connection-close":
+            body = self.readFile(restPath)
+            self.close_connection = True
+            if body is None:
+                return self.send(404, ERROR_PAGE % (404, 404), "text/html", extraHeaders=[("Connection", "close")])
+            return self.send(200, body, extraHeaders=[("Connection", "close")])
+
         if head == "redirect-tls" and self.server.tlsPort:
             location = "https://127.0.0.1:%d%s%s" % (self.server.tlsPort, restPath, query)
             return self.send(302, b"", extraHeaders=[("Location", location)])
@@ -284,6 +327,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not self.server.resolveRelative:
             return body
         root = ("%s://127.0.0.1:%d/" % (self.server.scheme, self.server.server_address[1])).encode()
+        if self.server.publicBase:
+            root = (self.server.publicBase.rstrip("/") + "/").encode()
 
         def resolve(match):
             address = match.group(2)
@@ -342,6 +387,7 @@ class Server(http.server.ThreadingHTTPServer):
         self.resolveRelative = resolveRelative
         self.stopping = stopping
         self.tlsPort = None
+        self.publicBase = None
         super().__init__(address, Handler)
 
     def get_request(self):
@@ -380,6 +426,7 @@ def main():
     parser.add_argument("--tls-port", type=int, help="with --tls-cert: HTTP on --port and HTTPS on this port")
     parser.add_argument("--resolve-relative", action="store_true",
                         help="serve catalogues with relative \"Image URL\"s made absolute on this server")
+    parser.add_argument("--public-base", help="with --resolve-relative: the start of the addresses made absolute")
     args = parser.parse_args()
 
     tlsContext = None
@@ -399,6 +446,9 @@ def main():
         servers[0].tlsPort = servers[1].server_address[1]
     else:
         servers.append(Server(("127.0.0.1", args.port), roots, routes, log, tlsContext, args.resolve_relative, stopping))
+
+    for server in servers:
+        server.publicBase = args.public_base
 
     ports = "".join("%d\n" % server.server_address[1] for server in servers)
     if args.port_file:

@@ -1,4 +1,5 @@
 #include "DetachedWork.h"
+#include "HttpFetch.h"
 #include "MainComponent.h"
 #include "MainViewGeometry.h"
 #include "TestServer.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -189,6 +191,11 @@ TEST_F (CatalogueWorker, RecordsArriveInOrderWithTheirPicturesAfterSequentialReq
 
         for (auto inProgress : server.getRequestsInProgress())
             EXPECT_EQ (inProgress, 1);
+
+        // All over one kept-alive connection.
+        auto ports = server.getClientPorts();
+        ports.removeRange (0, before);
+        EXPECT_EQ (std::set<int> (ports.begin(), ports.end()).size(), (size_t) 1);
     }
 }
 
@@ -341,20 +348,122 @@ TEST_F (CatalogueWorker, AViewGoneBeforeTheWorkerStartsCausesNoRequest)
     EXPECT_TRUE (server.getRequests().isEmpty());
 }
 
-// Nothing limits the wait for an answer: the worker waits as long as the server holds the
-// request, and when the connection finally closes without an answer, hands nothing over.
-TEST_F (CatalogueWorker, AServerThatNeverAnswersKeepsTheViewWaiting)
+// No time-out cuts the wait short: the worker still waits for the answer well after any time-out
+// would have given up, and gives up only when nothing has arrived for a whole stall window (the
+// test's 5 s here, 60 s in the program). The view then keeps waiting.
+TEST_F (CatalogueWorker, AServerThatNeverAnswersIsGivenUpOnlyAfterTheStallWindow)
 {
+    HttpFetch::TestSettings::setStallWindow (std::chrono::seconds (5));
+
     view->loadConfigFromJSON (juce::URL (server.getUrl ("/hang/catalogue.json")));
     ASSERT_TRUE (server.waitForRequests (1));
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (4000);
     EXPECT_GT (DetachedWork::getNumRunning(), 0);
     expectWaiting (*view);
 
-    server.stop();
+    // The server is still there, holding the request: the worker gives up on its own.
     ASSERT_TRUE (waitForWorkersToFinish());
+    HttpFetch::TestSettings::setStallWindow ({});
     expectWaiting (*view);
+    EXPECT_EQ (server.getRequests().size(), 1);
+}
+
+// One picture server falling silent costs that picture, not the storefront.
+TEST_F (CatalogueWorker, ASilentPictureServerCostsOnlyItsPicture)
+{
+    HttpFetch::TestSettings::setStallWindow (std::chrono::milliseconds (1500));
+
+    writeFile ("catalogue.json", makeCatalogue ({ server.getUrl ("/red.png?banner=0") }, {},
+                                                { server.getUrl ("/stall/red.png?plugin=0"), server.getUrl ("/red.png?plugin=1") }));
+    runWorker (*view, "/catalogue.json");
+    HttpFetch::TestSettings::setStallWindow ({});
+
+    ASSERT_EQ (view->pluginList->plugins.size(), 2);
+    EXPECT_TRUE (view->mainBanners[0]->image.isValid());
+    EXPECT_FALSE (view->pluginList->plugins[0]->image.isValid());
+    EXPECT_TRUE (view->pluginList->plugins[1]->image.isValid());
+}
+
+// A worker's requests travel over one kept-alive connection per host, and carry on over a new one
+// wherever the server ended the old.
+TEST_F (CatalogueWorker, RequestsShareConnectionsAndRecoverWhenTheServerClosesThem)
+{
+    TestServer otherHost { { getFixture ({}) } };
+    ASSERT_TRUE (otherHost.isListening()) << otherHost.getStartupProblem();
+
+    const juce::String paths[] =
+    {
+        "/red.png?plugin=0",
+        "/close-after/red.png?plugin=1",        // closes the connection once it has answered
+        "/red.png?plugin=2",
+        "/connection-close/red.png?plugin=3",   // says so, and closes
+        "/red.png?plugin=4",
+        "/redirect-host/localhost:" + juce::String (otherHost.getPort()) + "/red.png?plugin=5",
+        "/red.png?plugin=6",
+    };
+
+    juce::StringArray pictures;
+
+    for (auto& path : paths)
+        pictures.add (server.getUrl (path));
+
+    writeFile ("catalogue.json", makeCatalogue ({}, {}, pictures));
+    runWorker (*view, "/catalogue.json");
+
+    ASSERT_EQ (view->pluginList->plugins.size(), 7);
+
+    for (auto* plugin : view->pluginList->plugins)
+        EXPECT_EQ (plugin->image.getBounds(), Rect (0, 0, 40, 30)) << plugin->name;
+
+    juce::StringArray expected ("/catalogue.json");
+
+    for (auto& path : paths)
+        expected.add (path);
+
+    ASSERT_EQ (server.getRequests(), expected);
+    EXPECT_EQ (otherHost.getRequests(), juce::StringArray ("/red.png?plugin=5"));
+
+    // Connections: the catalogue and the first two pictures share one; the server closed it, so
+    // the next two share a second; after the third closing, the rest share a third, which stays
+    // open while the other host is asked.
+    auto ports = server.getClientPorts();
+    const int connection[] = { 0, 0, 0, 1, 1, 2, 2, 2 };
+
+    for (int i = 0; i < ports.size(); ++i)
+        for (int j = 0; j < i; ++j)
+            EXPECT_EQ (ports[i] == ports[j], connection[i] == connection[j]) << expected[j] << " and " << expected[i];
+}
+
+// Two workers at once each have their own connections: no request of one travels over the other's.
+TEST_F (CatalogueWorker, TwoWorkersAtOnceNeverShareAConnection)
+{
+    writeFile ("a.json", makeCatalogue (server, 2, 2, 4, "/slow/30/a/red.png"));
+    writeFile ("b.json", makeCatalogue (server, 2, 2, 4, "/slow/30/b/red.png"));
+
+    auto other = makeWaitingView();
+    view->loadConfigFromJSON (juce::URL (server.getUrl ("/a.json")));
+    other->loadConfigFromJSON (juce::URL (server.getUrl ("/b.json")));
+    ASSERT_TRUE (waitForWorkersToFinish());
+
+    ASSERT_EQ (view->pluginList->plugins.size(), 4);
+    ASSERT_EQ (other->pluginList->plugins.size(), 4);
+    EXPECT_TRUE (view->pluginList->plugins[3]->image.isValid());
+    EXPECT_TRUE (other->pluginList->plugins[3]->image.isValid());
+
+    auto requests = server.getRequests();
+    auto ports = server.getClientPorts();
+    ASSERT_EQ (requests.size(), 2 * (1 + 8));
+
+    std::set<int> portsOfA, portsOfB;
+
+    for (int i = 0; i < requests.size(); ++i)
+        (requests[i].contains ("/a") ? portsOfA : portsOfB).insert (ports[i]);
+
+    // Each worker used one connection of its own throughout.
+    EXPECT_EQ (portsOfA.size(), (size_t) 1);
+    EXPECT_EQ (portsOfB.size(), (size_t) 1);
+    EXPECT_NE (*portsOfA.begin(), *portsOfB.begin());
 }
 
 // A server whose certificate nobody vouches for is not talked to, although it serves the

@@ -12,11 +12,13 @@
 class LaunchRecorder
 {
 public:
-    LaunchRecorder()
+    /** extraCommands run in the stand-in after it has recorded its launch. */
+    explicit LaunchRecorder (const juce::String& extraCommands = {})
     {
         folder.createDirectory();
         auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\nprintf '%s\\t%s\\n' \"$#\" \"$1\" >> '" + getLog().getFullPathName() + "'\n", false, false, "\n");
+        script.replaceWithText ("#!/bin/sh\nprintf '%s\\t%s\\n' \"$#\" \"$1\" >> '" + getLog().getFullPathName() + "'\n"
+                                  + extraCommands, false, false, "\n");
         script.setExecutePermission (true);
 
         previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
@@ -30,6 +32,7 @@ public:
     }
 
     juce::File getLog() const { return folder.getChildFile ("launches.log"); }
+    juce::File getFolder() const { return folder; }
 
     /** The addresses launched so far, each checked to have come as the launcher's only argument. */
     juce::StringArray getLaunches() const

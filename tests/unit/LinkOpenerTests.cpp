@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -46,6 +48,13 @@ TEST (LinkOpener, OpensOnlyAbsoluteWebAddresses)
 
     for (auto& [text, openable] : cases)
         EXPECT_EQ (LinkOpener::isOpenableAddress (text), openable) << text;
+
+    // Up to the bound, counted in bytes of UTF-8.
+    const juce::String start ("https://example.org/");
+    auto longest = start + juce::String::repeatedString ("a", LinkOpener::maxAddressBytes - start.length());
+    EXPECT_TRUE (LinkOpener::isOpenableAddress (longest));
+    EXPECT_FALSE (LinkOpener::isOpenableAddress (longest + "a"));
+    EXPECT_FALSE (LinkOpener::isOpenableAddress (longest.dropLastCharacters (1) + juce::String::fromUTF8 ("\xc3\xa9")));
 }
 
 TEST (LinkOpener, HandsTheAddressOverAsOneArgumentWithoutAShell)
@@ -88,7 +97,9 @@ TEST (LinkOpener, RunsNothingForAddressesItRefuses)
 
     auto launches = recorder.getLaunchesAfterSentinel ([&]
     {
-        for (auto text : { script.getFullPathName(), "file://" + script.getFullPathName(), juce::String ("-h"), juce::String() })
+        // The last is too long for the launcher's argument (about 128 KiB): refused up front.
+        for (auto text : { script.getFullPathName(), "file://" + script.getFullPathName(), juce::String ("-h"), juce::String(),
+                           "https://example.org/" + juce::String::repeatedString ("a", 200 * 1024) })
             EXPECT_FALSE (LinkOpener::openInDefaultBrowser (juce::URL::createWithoutParsing (text))) << text;
     });
 
@@ -96,4 +107,70 @@ TEST (LinkOpener, RunsNothingForAddressesItRefuses)
     juce::Thread::sleep (100);
     EXPECT_FALSE (marker.exists());
     script.deleteFile();
+}
+
+// The browser gets none of the program's descriptors: neither the framework's sockets nor a
+// download's connection stay open in it after the program has ended.
+TEST (LinkOpener, TheLauncherInheritsNoDescriptorBeyondTheStandardOnes)
+{
+    // A socket as the program's are: not close-on-exec.
+    auto socketDescriptor = socket (AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE (socketDescriptor, 0);
+    struct stat info {};
+    ASSERT_EQ (fstat (socketDescriptor, &info), 0);
+    auto socketName = "socket:[" + juce::String ((juce::int64) info.st_ino) + "]";
+
+    // ls lists its own descriptors: what the stand-in was given, less what the shell keeps close-on-exec.
+    LaunchRecorder recorder ("ls -l /proc/self/fd > \"$0.fds\"; mv \"$0.fds\" \"$(dirname \"$0\")/descriptors.txt\"\n");
+    auto listing = recorder.getFolder().getChildFile ("descriptors.txt");
+
+    ASSERT_TRUE (LinkOpener::openInDefaultBrowser (juce::URL ("https://example.org/")));
+    ASSERT_EQ (recorder.waitForLaunches (1).size(), 1);
+
+    for (int i = 0; i < 500 && ! listing.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+
+    // Lines of "... <descriptor> -> <what it is>".
+    juce::StringArray descriptors;
+
+    for (auto& line : juce::StringArray::fromLines (listing.loadFileAsString()))
+        if (line.contains (" -> "))
+            descriptors.add (line.upToFirstOccurrenceOf (" -> ", false, false).fromLastOccurrenceOf (" ", false, false)
+                               + " " + line.fromFirstOccurrenceOf (" -> ", false, false));
+
+    close (socketDescriptor);
+
+    // The listing worked: it shows at least the standard descriptors. Above them the shell running
+    // ls holds the folder it lists open, but nothing of the program's is there.
+    EXPECT_GE (descriptors.size(), 3);
+    EXPECT_FALSE (descriptors.joinIntoString ("\n").contains (socketName)) << descriptors.joinIntoString (", ");
+
+    for (auto& line : descriptors)
+    {
+        auto target = line.fromFirstOccurrenceOf (" ", false, false);
+
+        if (line.getIntValue() > 2)
+        {
+            EXPECT_FALSE (target.startsWith ("socket:") || target.startsWith ("pipe:") || target.startsWith ("anon_inode:")) << line;
+        }
+    }
+}
+
+// A launcher that cannot be run is a failed launch, not a success.
+TEST (LinkOpener, ReportsALaunchThatDidNotStart)
+{
+    LaunchRecorder recorder;
+    auto standIn = recorder.getFolder().getChildFile ("xdg-open");
+    auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+
+    // Only the stand-in's folder on the path, and the stand-in not executable: nothing to run.
+    ::setenv ("PATH", recorder.getFolder().getFullPathName().toRawUTF8(), 1);
+    ASSERT_TRUE (standIn.setExecutePermission (false));
+    EXPECT_FALSE (LinkOpener::openInDefaultBrowser (juce::URL ("https://example.org/")));
+
+    ASSERT_TRUE (standIn.deleteFile());
+    EXPECT_FALSE (LinkOpener::openInDefaultBrowser (juce::URL ("https://example.org/")));
+
+    ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+    EXPECT_EQ (countZombieChildren(), 0);
 }

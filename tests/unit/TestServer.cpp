@@ -126,9 +126,19 @@ juce::StringArray TestServer::getRequests() const
     juce::StringArray targets;
 
     for (auto& line : readLog())
-        targets.add (line.fromFirstOccurrenceOf ("\t", false, false));
+        targets.add (line.fromFirstOccurrenceOf ("\t", false, false).upToLastOccurrenceOf ("\t", false, false));
 
     return targets;
+}
+
+juce::Array<int> TestServer::getClientPorts() const
+{
+    juce::Array<int> ports;
+
+    for (auto& line : readLog())
+        ports.add (line.fromLastOccurrenceOf ("\t", false, false).getIntValue());
+
+    return ports;
 }
 
 juce::Array<int> TestServer::getRequestsInProgress() const

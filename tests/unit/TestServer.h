@@ -58,6 +58,10 @@ public:
     /** For each request, how many were in progress when it arrived (itself included). */
     juce::Array<int> getRequestsInProgress() const;
 
+    /** For each request, the client port of the connection it came on: requests with the same
+        port came over the same connection. */
+    juce::Array<int> getClientPorts() const;
+
     /** Waits, running the message loop, until at least this many requests have arrived. */
     bool waitForRequests (int count) const;
 
