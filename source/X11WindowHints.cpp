@@ -258,6 +258,9 @@ void X11WindowHints::writeIcon() {}
 void X11WindowHints::componentMovedOrResized (juce::Component&, bool, bool) {}
 void X11WindowHints::componentVisibilityChanged (juce::Component&) {}
 void X11WindowHints::componentParentHierarchyChanged (juce::Component&) {}
-void X11WindowHints::handleAsyncUpdate() {}
+void X11WindowHints::handleAsyncUpdate()
+{
+    juce::ignoreUnused (window, rules, icons, openingSize, hasBeenResized, lastCorrectedFrom, connection);
+}
 
 #endif
