@@ -77,7 +77,7 @@ X11WindowHints::X11WindowHints (juce::Component& w, SizeRules r, std::vector<juc
 X11WindowHints::~X11WindowHints()
 {
     window.removeComponentListener (this);
-    cancelPendingUpdate();
+    stopTimer();
 }
 
 void X11WindowHints::attachToPeer()
@@ -200,32 +200,34 @@ void X11WindowHints::componentMovedOrResized (juce::Component&, bool, bool wasRe
 {
     attachToPeer();
 
-    if (! wasResized)
-        return;
-
-    auto size = juce::Point<int> (window.getWidth(), window.getHeight());
-
-    if (! hasBeenResized && size != openingSize)
-    {
-        hasBeenResized = true;
-        writeSizeHintsIfGone();
-    }
-
-    if (hasBeenResized && ! isWithinRules (rules, size.x, size.y))
-        triggerAsyncUpdate();
-    else
-        lastCorrectedFrom = { -1, -1 };
+    // Looked at once the sizes have stopped coming: while the framework maps the window, the
+    // window manager may hand it other sizes for a moment before the opening size comes back.
+    if (wasResized)
+        startTimer (settleMilliseconds);
 }
 
 void X11WindowHints::componentVisibilityChanged (juce::Component&)        { attachToPeer(); }
 void X11WindowHints::componentParentHierarchyChanged (juce::Component&)   { attachToPeer(); }
 
-void X11WindowHints::handleAsyncUpdate()
+void X11WindowHints::timerCallback()
 {
+    stopTimer();
     auto size = juce::Point<int> (window.getWidth(), window.getHeight());
 
+    if (! hasBeenResized)
+    {
+        if (size == openingSize)
+            return;
+
+        hasBeenResized = true;
+        writeSizeHintsIfGone();
+    }
+
     if (isWithinRules (rules, size.x, size.y))
+    {
+        lastCorrectedFrom = { -1, -1 };
         return;
+    }
 
     if (auto* peer = window.getPeer())
         if (peer->isFullScreen() || peer->isMinimised())
@@ -258,7 +260,7 @@ void X11WindowHints::writeIcon() {}
 void X11WindowHints::componentMovedOrResized (juce::Component&, bool, bool) {}
 void X11WindowHints::componentVisibilityChanged (juce::Component&) {}
 void X11WindowHints::componentParentHierarchyChanged (juce::Component&) {}
-void X11WindowHints::handleAsyncUpdate()
+void X11WindowHints::timerCallback()
 {
     juce::ignoreUnused (window, rules, icons, openingSize, hasBeenResized, lastCorrectedFrom, connection);
 }

@@ -24,7 +24,7 @@
     Linux only: elsewhere the framework's constrainer does this job and the class does nothing.
 */
 class X11WindowHints  : private juce::ComponentListener,
-                        private juce::AsyncUpdater
+                        private juce::Timer
 {
 public:
     struct SizeRules
@@ -52,7 +52,7 @@ private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentVisibilityChanged (juce::Component&) override;
     void componentParentHierarchyChanged (juce::Component&) override;
-    void handleAsyncUpdate() override;
+    void timerCallback() override;
 
     void attachToPeer();
     void writeSizeHintsIfGone();
@@ -61,6 +61,8 @@ private:
     juce::Component& window;
     const SizeRules rules;
     const std::vector<juce::Image> icons;
+    static constexpr int settleMilliseconds = 150;
+
     juce::Point<int> openingSize;
     bool hasBeenResized = false;
     juce::Point<int> lastCorrectedFrom { -1, -1 };

@@ -94,7 +94,7 @@ def premultiplied(argb):
 
 def sizeRules(session):
     window = session.window
-    x, y, w, h = geometry(window)
+    w, h = settledSize(window)
     check((w, h) == OPENING, "the window opened at %dx%d, not 1280x720" % (w, h))
     hints = normalHints(window)
     check("minimum size: 300 by 200" in hints and "maximum size: 9999 by 9999" in hints,
