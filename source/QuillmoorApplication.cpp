@@ -1,5 +1,6 @@
 #include "QuillmoorApplication.h"
 #include "DetachedWork.h"
+#include "JuceCompatibility.h"
 #include "MainComponent.h"
 #include "X11WindowHints.h"
 
@@ -96,6 +97,11 @@ QuillmoorApplication::MainWindow::MainWindow (juce::String name)
 }
 
 QuillmoorApplication::MainWindow::~MainWindow() = default;
+
+int QuillmoorApplication::MainWindow::getDesktopWindowStyleFlags() const
+{
+    return JuceCompatibility::withNativeTitleBarResizable (DocumentWindow::getDesktopWindowStyleFlags(), isResizable());
+}
 
 bool QuillmoorApplication::MainWindow::keyPressed (const juce::KeyPress& key)
 {

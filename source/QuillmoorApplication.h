@@ -28,6 +28,7 @@ public:
         ~MainWindow() override;
 
         void closeButtonPressed() override;
+        int getDesktopWindowStyleFlags() const override;
 
         /** Ctrl+Q closes the window as its close button does; the view's own keys (the grid's
             scrolling) are handled before they get here. */
