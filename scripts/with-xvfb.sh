@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb display, started here and stopped when the command ends.
 #   scripts/with-xvfb.sh <command> [args...]
-# QUILLMOOR_WM=openbox (or fluxbox, xfwm4) runs that window manager on the display, as a user's
-# desktop has one; the command starts once it has taken charge of the screen.
+# QUILLMOOR_WM=openbox (or fluxbox) runs that window manager on the display, as a user's desktop
+# has one; the command starts once it has taken charge of the screen. openbox runs with its
+# packaged settings, whatever the user's own.
 # Xvfb runs with -noreset and the window-manager atoms created up front: JUCE registers for the
 # close message only when the X server already knows WM_PROTOCOLS and WM_DELETE_WINDOW.
 set -euo pipefail
@@ -27,8 +28,7 @@ DISPLAY="$display" xprop -root -f WM_PROTOCOLS 32a -set WM_PROTOCOLS WM_DELETE_W
 
 if [ -n "${QUILLMOOR_WM:-}" ]; then
     case "$QUILLMOOR_WM" in
-        openbox) wm=(openbox --sm-disable) ;;
-        xfwm4)   wm=(xfwm4 --sm-client-disable --compositor=off) ;;
+        openbox) wm=(openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml) ;;
         *)       wm=("$QUILLMOOR_WM") ;;
     esac
     DISPLAY="$display" "${wm[@]}" >/dev/null 2>&1 &
