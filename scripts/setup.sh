@@ -14,6 +14,8 @@ packages=(
     fonts-dejavu-core ca-certificates xdg-utils
     # Test and headless run: a virtual display, window tools, pictures, the local servers
     googletest libgtest-dev xvfb x11-utils xdotool imagemagick python3 openssl
+    # Window tests under a window manager, as on a desktop
+    openbox
     # Packaging checks
     dpkg-dev desktop-file-utils appstream libxml2-utils file
     # Format check (scripts/check-format.sh)

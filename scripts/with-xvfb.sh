@@ -5,12 +5,17 @@
 # its own authority file, so a run never lands on another run's display, even when many start at
 # once. Xvfb runs with -noreset and the window-manager atoms created up front: JUCE registers for
 # the close message only when the X server already knows WM_PROTOCOLS and WM_DELETE_WINDOW.
+# QUILLMOOR_WM=openbox (or fluxbox) runs that window manager on the display, as a user's desktop
+# has one; the command starts once it has taken charge of the screen. openbox runs with its
+# packaged settings, whatever the user's own.
 set -euo pipefail
 
 work=$(mktemp -d)
 xvfbPid=""
+wmPid=""
 stop()
 {
+    [ -z "$wmPid" ] || { kill "$wmPid" 2>/dev/null || true; wait "$wmPid" 2>/dev/null || true; }
     [ -z "$xvfbPid" ] || { kill "$xvfbPid" 2>/dev/null || true; wait "$xvfbPid" 2>/dev/null || true; }
     rm -rf "$work"
 }
@@ -40,6 +45,21 @@ xauth -q -f "$XAUTHORITY" add "$display" . "$cookie"
 kill -0 "$xvfbPid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "with-xvfb: Xvfb ended" >&2; exit 1; }
 DISPLAY="$display" xdpyinfo >/dev/null 2>&1 || { echo "with-xvfb: Xvfb on $display does not answer" >&2; exit 1; }
 DISPLAY="$display" xprop -root -f WM_PROTOCOLS 32a -set WM_PROTOCOLS WM_DELETE_WINDOW
+
+if [ -n "${QUILLMOOR_WM:-}" ]; then
+    case "$QUILLMOOR_WM" in
+        openbox) wm=(openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml) ;;
+        *)       wm=("$QUILLMOOR_WM") ;;
+    esac
+    DISPLAY="$display" "${wm[@]}" >/dev/null 2>&1 &
+    wmPid=$!
+    # A window manager in charge names itself on the root window (_NET_SUPPORTING_WM_CHECK).
+    for _ in $(seq 1 200); do
+        DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        kill -0 "$wmPid" 2>/dev/null || { echo "with-xvfb: $QUILLMOOR_WM did not start" >&2; exit 1; }
+        sleep 0.05
+    done
+fi
 
 code=0
 DISPLAY="$display" "$@" || code=$?

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /** The one place that knows which JUCE version the program is built against. */
 namespace JuceCompatibility
@@ -46,5 +47,18 @@ namespace JuceCompatibility
 
         return breaks;
        #endif
+    }
+
+    /** A top-level window's style flags with the system told that it can be resized whenever it
+        is resizable and has a native title bar. JUCE 7 does this itself; JUCE 8 sets the flag only
+        where it can resize a window without a title bar itself, which leaves out Linux, so there
+        the window manager was told the window could not be resized (no resize handles, no resize
+        drag). */
+    inline int withNativeTitleBarResizable (int styleFlags, bool isResizable) noexcept
+    {
+        if (isResizable && (styleFlags & juce::ComponentPeer::windowHasTitleBar) != 0)
+            styleFlags |= juce::ComponentPeer::windowIsResizable;
+
+        return styleFlags;
     }
 }

@@ -1,6 +1,40 @@
 #include "QuillmoorApplication.h"
 #include "DetachedWork.h"
+#include "JuceCompatibility.h"
 #include "MainComponent.h"
+#include "X11WindowHints.h"
+
+#include <algorithm>
+
+#if JUCE_LINUX
+#include <QuillmoorIcons.h>
+
+namespace
+{
+    /** The program's icon in each size compiled in, smallest first. */
+    std::vector<juce::Image> loadIconSizes()
+    {
+        std::vector<juce::Image> sizes;
+
+        for (int i = 0; i < QuillmoorIcons::namedResourceListSize; ++i)
+        {
+            int bytes = 0;
+
+            if (auto* data = QuillmoorIcons::getNamedResource (QuillmoorIcons::namedResourceList[i], bytes))
+            {
+                auto image = juce::ImageFileFormat::loadFrom (data, (size_t) bytes);
+
+                if (image.isValid())
+                    sizes.push_back (image);
+            }
+        }
+
+        std::sort (sizes.begin(), sizes.end(), [] (const juce::Image& a, const juce::Image& b)
+                   { return a.getWidth() < b.getWidth(); });
+        return sizes;
+    }
+}
+#endif
 
 QuillmoorApplication::~QuillmoorApplication() = default;
 
@@ -50,9 +84,42 @@ QuillmoorApplication::MainWindow::MainWindow (juce::String name)
     // Opens at 16:9; the 3:2 ratio applies only once the user resizes.
     centreWithSize (1280, 720);
     setVisible (true);
+
+   #if JUCE_LINUX
+    // X11 window managers learn the rules and the icon from the window's properties, which the
+    // framework writes without the ratio and with one icon size at most. The rules are of the
+    // view: the window has no frame of its own.
+    windowHints = std::make_unique<X11WindowHints> (*this, X11WindowHints::SizeRules { 300, 200, 9999, 9999, 3, 2 },
+                                                    loadIconSizes());
+   #endif
+
+    if (auto* content = dynamic_cast<MainComponent*> (getContentComponent()))
+        content->viewport.grabKeyboardFocus();
 }
 
 QuillmoorApplication::MainWindow::~MainWindow() = default;
+
+int QuillmoorApplication::MainWindow::getDesktopWindowStyleFlags() const
+{
+    return JuceCompatibility::withNativeTitleBarResizable (DocumentWindow::getDesktopWindowStyleFlags(), isResizable());
+}
+
+bool QuillmoorApplication::MainWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0))
+    {
+        closeButtonPressed();
+        return true;
+    }
+
+    return false;
+}
+
+void QuillmoorApplication::MainWindow::focusGained (juce::Component::FocusChangeType)
+{
+    if (auto* content = dynamic_cast<MainComponent*> (getContentComponent()))
+        content->viewport.grabKeyboardFocus();
+}
 
 void QuillmoorApplication::MainWindow::closeButtonPressed()
 {

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class X11WindowHints;
+
 /** The application object: one window holding the storefront. */
 class QuillmoorApplication  : public juce::JUCEApplication
 {
@@ -26,8 +28,19 @@ public:
         ~MainWindow() override;
 
         void closeButtonPressed() override;
+        int getDesktopWindowStyleFlags() const override;
+
+        /** Ctrl+Q closes the window as its close button does; the view's own keys (the grid's
+            scrolling) are handled before they get here. */
+        bool keyPressed (const juce::KeyPress&) override;
+
+        /** The keyboard focus the window itself is given goes on to the grid, so that its keys
+            work at once. */
+        void focusGained (juce::Component::FocusChangeType) override;
 
     private:
+        std::unique_ptr<X11WindowHints> windowHints;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 

@@ -1,0 +1,268 @@
+// The framework declares its X11 window system only with the X11 headers in view.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "X11WindowHints.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+//==============================================================================
+bool X11WindowHints::isWithinRules (const SizeRules& r, int width, int height) noexcept
+{
+    return width >= r.minWidth && width <= r.maxWidth
+        && height >= r.minHeight && height <= r.maxHeight
+        && std::abs ((long long) width * r.aspectHeight - (long long) height * r.aspectWidth) < r.aspectWidth;
+}
+
+juce::Point<int> X11WindowHints::getNearestSizeWithinRules (const SizeRules& r, int width, int height) noexcept
+{
+    juce::ignoreUnused (height);
+
+    auto w = juce::jlimit (r.minWidth, r.maxWidth, width);
+    auto h = (int) ((long long) w * r.aspectHeight / r.aspectWidth);
+
+    if (h < r.minHeight)
+    {
+        h = r.minHeight;
+        w = std::min (r.maxWidth, (int) (((long long) h * r.aspectWidth + r.aspectHeight - 1) / r.aspectHeight));
+    }
+    else if (h > r.maxHeight)
+    {
+        h = r.maxHeight;
+        w = (int) ((long long) h * r.aspectWidth / r.aspectHeight);
+    }
+
+    return { w, h };
+}
+
+#if JUCE_LINUX
+
+//==============================================================================
+/** A connection of our own to the window's X server: the framework's connection delivers its
+    events to the framework alone, and this one hears of every rewrite of WM_NORMAL_HINTS. */
+class X11WindowHints::Connection
+{
+public:
+    Connection (::Display* framework, ::Window w)
+        : display (XOpenDisplay (XDisplayString (framework))), window (w)
+    {
+        if (display != nullptr)
+            XSelectInput (display, window, PropertyChangeMask);
+    }
+
+    ~Connection()
+    {
+        if (display != nullptr)
+        {
+            juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (display));
+            XCloseDisplay (display);
+        }
+    }
+
+    ::Display* const display;
+    const ::Window window;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Connection)
+};
+
+//==============================================================================
+X11WindowHints::X11WindowHints (juce::Component& w, SizeRules r, std::vector<juce::Image> iconSizes)
+    : window (w), rules (r), icons (std::move (iconSizes)),
+      openingSize (w.getWidth(), w.getHeight())
+{
+    window.addComponentListener (this);
+    attachToPeer();
+}
+
+X11WindowHints::~X11WindowHints()
+{
+    window.removeComponentListener (this);
+    stopTimer();
+}
+
+void X11WindowHints::attachToPeer()
+{
+    auto* peer = window.getPeer();
+    auto handle = peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : (::Window) 0;
+
+    if (connection != nullptr && connection->window == handle)
+        return;
+
+    connection.reset();
+
+    if (handle == 0)
+        return;
+
+    connection = std::make_unique<Connection> (juce::XWindowSystem::getInstance()->getDisplay(), handle);
+
+    if (connection->display == nullptr)
+    {
+        connection.reset();
+        return;
+    }
+
+    juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (connection->display), [this] (int)
+    {
+        // Only property changes are selected, and only one property matters.
+        while (connection != nullptr && XPending (connection->display) > 0)
+        {
+            XEvent event;
+            XNextEvent (connection->display, &event);
+
+            if (event.type == PropertyNotify && event.xproperty.atom == XA_WM_NORMAL_HINTS)
+                writeSizeHintsIfGone();
+        }
+    });
+
+    writeIcon();
+    writeSizeHintsIfGone();
+}
+
+void X11WindowHints::writeSizeHintsIfGone()
+{
+    if (connection == nullptr)
+        return;
+
+    // While the window has its opening size the ratio may be anything between the opening ratio
+    // and the rules' ratio; from the first resize on, exactly the rules' ratio.
+    auto minAspect = juce::Point<int> (rules.aspectWidth, rules.aspectHeight);
+    auto maxAspect = minAspect;
+
+    if (! hasBeenResized && openingSize.y > 0)
+    {
+        auto openingIsWider = (long long) openingSize.x * rules.aspectHeight > (long long) openingSize.y * rules.aspectWidth;
+        (openingIsWider ? maxAspect : minAspect) = openingSize;
+    }
+
+    XSizeHints hints {};
+    long supplied = 0;
+
+    if (XGetWMNormalHints (connection->display, connection->window, &hints, &supplied) == 0)
+        hints = {};
+
+    const long ours = PMinSize | PMaxSize | PAspect | PBaseSize;
+
+    if ((hints.flags & ours) == ours
+        && hints.min_width == rules.minWidth && hints.min_height == rules.minHeight
+        && hints.max_width == rules.maxWidth && hints.max_height == rules.maxHeight
+        && hints.min_aspect.x == minAspect.x && hints.min_aspect.y == minAspect.y
+        && hints.max_aspect.x == maxAspect.x && hints.max_aspect.y == maxAspect.y
+        && hints.base_width == 0 && hints.base_height == 0)
+        return;
+
+    // Whatever else the framework wrote (its position and size) stays.
+    hints.flags |= ours;
+    hints.min_width = rules.minWidth;
+    hints.min_height = rules.minHeight;
+    hints.max_width = rules.maxWidth;
+    hints.max_height = rules.maxHeight;
+    hints.min_aspect.x = minAspect.x;
+    hints.min_aspect.y = minAspect.y;
+    hints.max_aspect.x = maxAspect.x;
+    hints.max_aspect.y = maxAspect.y;
+
+    // A base size of zero: the ratio is of the whole client area (without PBaseSize some window
+    // managers take the minimum size off first).
+    hints.base_width = 0;
+    hints.base_height = 0;
+
+    XSetWMNormalHints (connection->display, connection->window, &hints);
+    XFlush (connection->display);
+}
+
+void X11WindowHints::writeIcon()
+{
+    if (connection == nullptr || icons.empty())
+        return;
+
+    // _NET_WM_ICON: for each size its width, its height and its ARGB pixels (not premultiplied),
+    // each in a long, as Xlib passes 32-bit properties.
+    std::vector<unsigned long> data;
+
+    for (auto& icon : icons)
+    {
+        data.push_back ((unsigned long) icon.getWidth());
+        data.push_back ((unsigned long) icon.getHeight());
+
+        for (int y = 0; y < icon.getHeight(); ++y)
+            for (int x = 0; x < icon.getWidth(); ++x)
+                data.push_back ((unsigned long) icon.getPixelAt (x, y).getARGB());
+    }
+
+    auto atom = XInternAtom (connection->display, "_NET_WM_ICON", False);
+    XChangeProperty (connection->display, connection->window, atom, XA_CARDINAL, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (data.data()), (int) data.size());
+    XFlush (connection->display);
+}
+
+//==============================================================================
+void X11WindowHints::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    attachToPeer();
+
+    // Looked at once the sizes have stopped coming: while the framework maps the window, the
+    // window manager may hand it other sizes for a moment before the opening size comes back.
+    if (wasResized)
+        startTimer (settleMilliseconds);
+}
+
+void X11WindowHints::componentVisibilityChanged (juce::Component&)        { attachToPeer(); }
+void X11WindowHints::componentParentHierarchyChanged (juce::Component&)   { attachToPeer(); }
+
+void X11WindowHints::timerCallback()
+{
+    stopTimer();
+    auto size = juce::Point<int> (window.getWidth(), window.getHeight());
+
+    if (! hasBeenResized)
+    {
+        if (size == openingSize)
+            return;
+
+        hasBeenResized = true;
+        writeSizeHintsIfGone();
+    }
+
+    if (isWithinRules (rules, size.x, size.y))
+    {
+        lastCorrectedFrom = { -1, -1 };
+        return;
+    }
+
+    if (auto* peer = window.getPeer())
+        if (peer->isFullScreen() || peer->isMinimised())
+            return;
+
+    // A window manager that puts the same size back (a maximised window, say) is not argued with.
+    if (size == lastCorrectedFrom)
+        return;
+
+    lastCorrectedFrom = size;
+    auto corrected = getNearestSizeWithinRules (rules, size.x, size.y);
+    window.setSize (corrected.x, corrected.y);
+}
+
+#else
+
+//==============================================================================
+class X11WindowHints::Connection {};
+
+X11WindowHints::X11WindowHints (juce::Component& w, SizeRules r, std::vector<juce::Image> iconSizes)
+    : window (w), rules (r), icons (std::move (iconSizes))
+{
+}
+
+X11WindowHints::~X11WindowHints() = default;
+
+void X11WindowHints::attachToPeer() {}
+void X11WindowHints::writeSizeHintsIfGone() {}
+void X11WindowHints::writeIcon() {}
+void X11WindowHints::componentMovedOrResized (juce::Component&, bool, bool) {}
+void X11WindowHints::componentVisibilityChanged (juce::Component&) {}
+void X11WindowHints::componentParentHierarchyChanged (juce::Component&) {}
+void X11WindowHints::timerCallback()
+{
+    juce::ignoreUnused (window, rules, icons, openingSize, hasBeenResized, lastCorrectedFrom, connection);
+}
+
+#endif

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+/** What an X11 window manager must be told about the main window and the framework's X11 code
+    does not tell it: the size rules (minimum, maximum and a fixed aspect ratio) in WM_NORMAL_HINTS,
+    and the icon in every size drawn for it in _NET_WM_ICON.
+
+    The framework writes WM_NORMAL_HINTS itself, without an aspect ratio, and rewrites it whole at
+    every move or resize of the window (its setBounds leaves position and size alone in it), so
+    this watches the property on a connection of its own and writes the rules back each time they
+    are gone. A size the window manager imposes that breaks the rules anyway (a window manager
+    without aspect support, or none at all) is corrected by resizing the window.
+
+    The rules apply to the client area, that is the window's content without the window manager's
+    frame: with a native title bar that is the view itself, so the view keeps the ratio exactly.
+
+    The opening size may have another ratio: until the size first changes, the aspect hint spans
+    both ratios, so that the window manager keeps the opening size rather than forcing the ratio
+    on a window nobody has resized yet.
+
+    Linux only: elsewhere the framework's constrainer does this job and the class does nothing.
+*/
+class X11WindowHints  : private juce::ComponentListener,
+                        private juce::Timer
+{
+public:
+    struct SizeRules
+    {
+        int minWidth, minHeight, maxWidth, maxHeight;
+        int aspectWidth, aspectHeight;
+    };
+
+    /** Starts keeping the rules and the icon on the given top-level window, for as long as this
+        object lives. icons: the same picture in each size drawn. */
+    X11WindowHints (juce::Component& window, SizeRules rules, std::vector<juce::Image> icons);
+    ~X11WindowHints() override;
+
+    /** True when width x height keeps the minimum, the maximum and the ratio, the ratio to within
+        the rounding of a whole pixel (a window manager rounds one side down). */
+    static bool isWithinRules (const SizeRules&, int width, int height) noexcept;
+
+    /** The size within the rules nearest to width x height: the width is kept where it can be and
+        the height follows it, as window managers do it. */
+    static juce::Point<int> getNearestSizeWithinRules (const SizeRules&, int width, int height) noexcept;
+
+private:
+    class Connection;
+
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void componentVisibilityChanged (juce::Component&) override;
+    void componentParentHierarchyChanged (juce::Component&) override;
+    void timerCallback() override;
+
+    void attachToPeer();
+    void writeSizeHintsIfGone();
+    void writeIcon();
+
+    juce::Component& window;
+    const SizeRules rules;
+    const std::vector<juce::Image> icons;
+    static constexpr int settleMilliseconds = 150;
+
+    juce::Point<int> openingSize;
+    bool hasBeenResized = false;
+    juce::Point<int> lastCorrectedFrom { -1, -1 };
+    std::unique_ptr<Connection> connection;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (X11WindowHints)
+};

@@ -1,0 +1,317 @@
+#!/usr/bin/env python3
+"""The real program's window as a desktop user meets it, on a display with a window manager (run
+under scripts/with-xvfb.sh with QUILLMOOR_WM=openbox), and once on a bare display without one.
+
+  window_manager_test.py <scenario> <app> <send-close-message> <pointer-round-trip> <server script> <demo folder>
+
+Scenarios:
+  size-rules      the window opens at 1280 x 720; resize requests through the window manager and a
+                  resize by the window manager's own pointer drag end within the size rules (3:2,
+                  300 x 200 to 9999 x 9999); the window carries its icon in the sizes drawn for it;
+                  the window manager's close key (Alt+F4) ends the program with exit code 0
+  keys            with the demo catalogue shown and nothing clicked, the scrolling keys scroll the
+                  grid, other keys do nothing, Ctrl+Q ends the program with exit code 0 (all sent as
+                  real key presses)
+  resized-clicks  after a resize request the window must correct, scrolled to its end, clicks and the
+                  pointing hand still land on the right plug-in
+  bare            no window manager: the window opens, paints, corrects a resize request itself
+                  and closes with exit code 0 on the close message
+
+Needs ImageMagick 6 and xdotool; the window-manager scenarios need openbox.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import storefront_test as store  # noqa: E402  (the shared session, pictures and checks)
+
+from storefront_test import check, waitFor, isColour, BLACK, WHITE, THUMB  # noqa: E402
+
+ROOT = store.ROOT
+OPENING = (1280, 720)
+
+
+def withinRules(width, height):
+    """The window's size rules: 300 x 200 at least, 9999 at most, width 1.5 x height to the pixel
+    (a window manager rounds the height down)."""
+    return 300 <= width <= 9999 and 200 <= height <= 9999 and abs(2 * width - 3 * height) < 3
+
+
+def geometry(window):
+    """The client area's position on the screen and its size."""
+    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+    value = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
+    return value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")
+
+
+def settledSize(window, seconds=5.0):
+    """The window's size once it has stayed the same for half a second."""
+    end = time.monotonic() + seconds
+    last = geometry(window)[2:]
+    stableSince = time.monotonic()
+    while time.monotonic() < end:
+        time.sleep(0.1)
+        now = geometry(window)[2:]
+        if now != last:
+            last, stableSince = now, time.monotonic()
+        elif time.monotonic() - stableSince >= 0.5:
+            break
+    return last
+
+
+def normalHints(window):
+    return subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], capture_output=True, text=True).stdout
+
+
+def waitForExit(session, seconds=10):
+    try:
+        return session.app.wait(seconds)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def iconSizes(window):
+    """_NET_WM_ICON read back from the window: {size: ARGB pixels}."""
+    out = subprocess.run(["xprop", "-notype", "-id", window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"],
+                         capture_output=True, text=True).stdout
+    numbers = [int(n) for n in re.findall(r"\d+", out.split("=", 1)[1])] if "=" in out else []
+    icons, i = {}, 0
+    while i + 2 <= len(numbers):
+        w, h = numbers[i], numbers[i + 1]
+        icons[(w, h)] = numbers[i + 2:i + 2 + w * h]
+        i += 2 + w * h
+    return icons
+
+
+def premultiplied(argb):
+    a = argb >> 24
+    return (a, ((argb >> 16) & 255) * a // 255, ((argb >> 8) & 255) * a // 255, (argb & 255) * a // 255)
+
+
+def sizeRules(session):
+    window = session.window
+    w, h = settledSize(window)
+    check((w, h) == OPENING, "the window opened at %dx%d, not 1280x720" % (w, h))
+    hints = normalHints(window)
+    check("minimum size: 300 by 200" in hints and "maximum size: 9999 by 9999" in hints,
+          "WM_NORMAL_HINTS does not hold the size limits: %s" % hints)
+
+    # Requests through the window manager (the window is managed, so a resize goes to it first).
+    table = [
+        ("smaller than the minimum", (200, 100), (300, 200)),
+        ("wider than 3:2", (1000, 300), (1000, 666)),
+        ("taller than 3:2", (600, 900), (600, 400)),
+        ("larger than the screen", (3000, 3000), (3000, 2000)),
+        ("3:2 already", (900, 600), (900, 600)),
+    ]
+    for name, request, expected in table:
+        subprocess.run(["xdotool", "windowsize", window, str(request[0]), str(request[1])], check=True)
+        waitFor(lambda: geometry(window)[2:] == expected, 5)
+        size = settledSize(window)
+        check(size == expected, "a request for %dx%d (%s) ended at %dx%d, not %dx%d"
+              % (request + (name,) + size + expected))
+
+    hints = normalHints(window)
+    check("minimum aspect ratio: 3/2" in hints and "maximum aspect ratio: 3/2" in hints,
+          "after a resize WM_NORMAL_HINTS does not hold the ratio 3/2: %s" % hints)
+
+    # A user's resize with the window manager's own pointer drag (Alt + right button), from the
+    # bottom right corner: 100 pixels wider, 200 pixels less high.
+    x, y, w, h = geometry(window)
+    subprocess.run(["xdotool", "mousemove", str(x + w - 20), str(y + h - 20)], check=True)
+    time.sleep(0.2)
+    subprocess.run(["xdotool", "keydown", "alt", "sleep", "0.1", "mousedown", "3", "sleep", "0.2"], check=True)
+    for _ in range(5):
+        subprocess.run(["xdotool", "mousemove_relative", "--", "20", "-40", "sleep", "0.1"], check=True)
+    subprocess.run(["xdotool", "mouseup", "3", "sleep", "0.1", "keyup", "alt"], check=True)
+    dragged = settledSize(window)
+    check(dragged != (w, h) and withinRules(*dragged),
+          "the window manager's resize drag from %dx%d ended at %dx%d" % ((w, h) + dragged))
+
+    # The icon in every size drawn for it, each pixel as drawn (compared premultiplied: the
+    # colour of a nearly transparent pixel is not kept exactly).
+    icons = iconSizes(window)
+    check({(16, 16), (32, 32), (48, 48), (128, 128)} <= set(icons),
+          "_NET_WM_ICON holds the sizes %s" % sorted(icons))
+    for size in (16, 32, 48, 128):
+        if (size, size) not in icons:
+            continue
+        path = os.path.join(ROOT, "resources", "icons", "quillmoor-icon-%d.png" % size)
+        raw = subprocess.run([store.CONVERT, path, "-depth", "8", "rgba:-"], check=True, capture_output=True).stdout
+        drawn = [premultiplied((raw[i + 3] << 24) | (raw[i] << 16) | (raw[i + 1] << 8) | raw[i + 2])
+                 for i in range(0, len(raw), 4)]
+        shown = [premultiplied(p) for p in icons[(size, size)]]
+        worst = max(max(abs(p - q) for p, q in zip(a, b)) for a, b in zip(drawn, shown))
+        check(len(drawn) == len(shown) and worst <= 2,
+              "the %d px icon differs from its artwork by up to %d" % (size, worst))
+
+    # The window manager's own close action.
+    subprocess.run(["xdotool", "key", "alt+F4"], check=True)
+    code = waitForExit(session)
+    check(code == 0, "Alt+F4 through the window manager ended the program with %s, not 0" % code)
+
+
+def thumbTop(shot):
+    """The first row of the scroll bar's thumb in the grid band (189 to 630 at 1280 x 720)."""
+    rows = [y for y in range(189, 630) if isColour(shot.pixel(1275, y), THUMB)]
+    return rows[0] if rows else None
+
+
+def catalogueShown(session):
+    def shown():
+        return thumbTop(session.screenshot()) is not None
+    return check(waitFor(shown, 30), "the catalogue's grid never became scrollable")
+
+
+def keys(session):
+    if not catalogueShown(session):
+        return
+    top = thumbTop(session.screenshot())
+
+    def afterKey(key):
+        subprocess.run(["xdotool", "key", key], check=True)
+        time.sleep(0.4)
+        return thumbTop(session.screenshot())
+
+    # Nothing has been clicked: the keys reach the grid from the start.
+    down = afterKey("Down")
+    check(down is not None and down > top, "the down arrow did not scroll the grid (thumb at %s, was %s)" % (down, top))
+    check(afterKey("Up") == top, "the up arrow did not scroll the grid back")
+    bottom = afterKey("Next")
+    check(bottom is not None and bottom > down, "Page Down did not scroll the grid")
+    check(afterKey("Prior") == top, "Page Up did not scroll back to the top")
+    check(afterKey("End") == bottom, "End did not scroll to the end")
+    check(afterKey("Home") == top, "Home did not scroll to the top")
+
+    # Other keys do nothing: the grid band stays as it is, nothing opens, and the grid keeps the
+    # keyboard (Tab moves it nowhere).
+    before = session.screenshot().region(0, 189, 1280, 441)
+    for key in ("a", "q", "Tab", "space", "Return", "Escape", "F1", "ctrl+w"):
+        subprocess.run(["xdotool", "key", key], check=True)
+    time.sleep(0.5)
+    check(session.screenshot().region(0, 189, 1280, 441) == before, "another key changed the grid band")
+    check(session.opened() == [], "another key opened %s" % session.opened())
+    check(session.app.poll() is None, "another key ended the program")
+    check(afterKey("End") == bottom, "after the other keys, End no longer scrolls the grid")
+
+    subprocess.run(["xdotool", "key", "ctrl+q"], check=True)
+    code = waitForExit(session)
+    check(code == 0, "Ctrl+Q ended the program with %s, not 0" % code)
+
+
+def gridPoint(width, height, designX, designY, scroll):
+    """Where a point of the seven-plug-in grid's design (600 units wide, 360 high) is in the window
+    of the given size, the grid scrolled down by scroll pixels."""
+    header, banner, band = round(height * 0.075), round(height * 0.1875), round(height * 0.6125)
+    gridHeight = round(360 * band / 245)
+    return round(designX * width / 600), round(header + banner + designY * gridHeight / 360 - scroll)
+
+
+def resizedClicks(session, demo, pointerRoundTrip):
+    import json
+    with open(os.path.join(demo, "catalogue.json"), encoding="utf-8") as f:
+        plugins = json.load(f)["Plugins"]
+    if not catalogueShown(session):
+        return
+    window = session.window
+
+    # 1000 x 300 is neither the opening size nor 3:2: the window must end at 1000 x 666.
+    subprocess.run(["xdotool", "windowsize", window, "1000", "300"], check=True)
+    waitFor(lambda: geometry(window)[2:] == (1000, 666), 5)
+    size = settledSize(window)
+    if not check(size == (1000, 666), "the request for 1000x300 ended at %dx%d, not 1000x666" % size):
+        return
+    w, h = size
+    band = round(h * 0.6125)
+    scroll = round(360 * band / 245) - band
+
+    # Scrolled to the end with the keyboard.
+    subprocess.run(["xdotool", "key", "End"], check=True)
+    time.sleep(0.5)
+
+    logo = (w // 2, round(h * 0.039))
+
+    def clickAndCollect(x, y):
+        before = len(session.opened())
+        session.click(x, y)
+        time.sleep(0.3)
+        homeBefore = session.opened()[before:].count(store.HOME_URL)
+        session.click(*logo)
+        waitFor(lambda: session.opened()[before:].count(store.HOME_URL) > homeBefore, 10)
+        time.sleep(0.3)
+        opened = session.opened()[before:]
+        if store.HOME_URL in opened:
+            opened.remove(store.HOME_URL)
+        return opened
+
+    # Plug-in 6's picture (design 70..130 x 260..320), plug-in 5's icon (320..350 x 195..225).
+    picture = gridPoint(w, h, 100, 290, scroll)
+    icon = gridPoint(w, h, 335, 210, scroll)
+    opened = clickAndCollect(*picture)
+    check(opened == [plugins[6]["Product Page URL"]], "at %dx%d scrolled to the end, a click on plug-in 6's picture opened %s" % (w, h, opened))
+    opened = clickAndCollect(*icon)
+    check(opened == [plugins[5]["MAC URL"]], "at %dx%d scrolled to the end, a click on plug-in 5's icon opened %s" % (w, h, opened))
+
+    # The pointing hand over the picture, the normal cursor between the columns (design x 300).
+    plain = gridPoint(w, h, 300, 290, scroll)
+    result = subprocess.run([pointerRoundTrip, window, str(picture[0]), str(picture[1]), str(plain[0]), str(plain[1]), "10000"],
+                            capture_output=True, text=True)
+    check(result.returncode == 0, "the cursor did not turn to the pointing hand over plug-in 6's picture and back: %s" % result.stdout.strip())
+
+    code = session.close()
+    check(code == 0, "closing the window ended the program with %s, not 0" % code)
+
+
+def bare(session):
+    window = session.window
+    x, y, w, h = geometry(window)
+    check((x, y, w, h) == (320, 180) + OPENING, "without a window manager the window is at %d,%d %dx%d" % (x, y, w, h))
+
+    # It paints: the black header, the white grid band.
+    def painted():
+        shot = session.screenshot()
+        return all(isColour(shot.pixel(px, 20), BLACK) for px in (5, 300, 1270)) \
+            and all(isColour(shot.pixel(px, 400), WHITE) for px in (5, 640, 1200))
+    check(waitFor(painted, 10), "the window did not paint its header and grid band")
+
+    # With nobody to hold the rules, the program corrects a request itself.
+    subprocess.run(["xdotool", "windowsize", window, "1000", "300"], check=True)
+    waitFor(lambda: geometry(window)[2:] == (1000, 666), 5)
+    size = settledSize(window)
+    check(size == (1000, 666), "without a window manager a request for 1000x300 ended at %dx%d, not 1000x666" % size)
+
+    code = session.close()
+    check(code == 0, "closing the window ended the program with %s, not 0" % code)
+
+
+def main():
+    scenario, app, closer, pointerRoundTrip, serverScript, demo = sys.argv[1:7]
+    serve = scenario in ("keys", "resized-clicks")
+    session = store.Session(app, closer, serverScript, demo, serve=serve)
+    try:
+        if scenario == "size-rules":
+            sizeRules(session)
+        elif scenario == "keys":
+            keys(session)
+        elif scenario == "resized-clicks":
+            resizedClicks(session, demo, pointerRoundTrip)
+        elif scenario == "bare":
+            bare(session)
+        else:
+            raise SystemExit("unknown scenario " + scenario)
+    finally:
+        session.stop()
+
+    if store.failures:
+        print("%d check(s) failed" % len(store.failures))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
