@@ -12,7 +12,7 @@ include (GNUInstallDirs)
 set (QUILLMOOR_APP_ID "example.quillmoor.Installer")
 set (QUILLMOOR_INSTALL_COMPONENT quillmoor)
 
-install (TARGETS quillmoor-installer
+install (TARGETS quillmoor-installer quillmoor-catalogue-check
          RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
          COMPONENT ${QUILLMOOR_INSTALL_COMPONENT})
 

@@ -1,6 +1,7 @@
 #include "MainComponent.h"
 #include "BenchmarkProbes.h"
 #include "CatalogueEndpoint.h"
+#include "CatalogueReading.h"
 #include "DetachedWork.h"
 #include "EmbeddedPictures.h"
 #include "HttpFetch.h"
@@ -231,7 +232,7 @@ namespace
         juce::MemoryBlock body;
 
         if (! HttpFetch::get (endpoint, body))
-            return;
+            return CatalogueReading::tellWhy ("catalogue", endpoint, CatalogueReading::describeMissingAnswer (endpoint));
 
         QUILLMOOR_BENCHMARK_PROBE ("catalogue-received");
 
@@ -239,14 +240,14 @@ namespace
         auto text = body.toString();
 
         if (text.isEmpty())
-            return;
+            return CatalogueReading::tellWhy ("catalogue", endpoint, CatalogueReading::describeTextlessBody (body));
 
         auto mainBanners = std::make_shared<BannerList>();
         auto footers     = std::make_shared<BannerList>();
         auto plugins     = std::make_shared<PluginList>();
 
         if (! parseCatalogue (text, *mainBanners, *footers, *plugins))
-            return;
+            return CatalogueReading::tellWhy ("catalogue", endpoint, CatalogueReading::describeUnreadableText (text));
 
         // One picture after another; a failed one leaves its record without a picture. The view
         // is not consulted meanwhile: a view destroyed now simply never receives the records.
@@ -340,13 +341,10 @@ juce::String MainComponent::rewriteShareLink (const juce::String& address)
 
 juce::Image MainComponent::loadImageFromURL (const juce::URL& url)
 {
-    // Taken as text and requested exactly as written: parsing it again would re-encode its query.
-    auto address = juce::URL::createWithoutParsing (rewriteShareLink (url.toString (true)));
+    auto picture = CatalogueReading::fetchPicture (url);
 
-    juce::MemoryBlock body;
+    if (! picture.image.isValid())
+        CatalogueReading::tellWhy ("picture", url, picture.failure);
 
-    if (! HttpFetch::get (address, body))
-        return {};
-
-    return PictureDecoder::decode (body.getData(), body.getSize());
+    return picture.image;
 }
