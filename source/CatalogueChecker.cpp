@@ -70,7 +70,7 @@ namespace
 
     const char* describeType (const juce::var& value)
     {
-        if (value.isVoid())                      return "missing";
+        if (value.isVoid())                      return "null";   // the JSON reader reads null as void
         if (value.isString())                    return "a text";
         if (value.isBool())                      return "a boolean";
         if (value.isInt() || value.isInt64() || value.isDouble())   return "a number";
@@ -79,8 +79,16 @@ namespace
         return "null";
     }
 
-    juce::String formatMebibytes (juce::int64 bytes)
+    juce::String countOf (int n, const char* noun)
     {
+        return juce::String (n) + " " + noun + (n == 1 ? "" : "s");
+    }
+
+    juce::String formatMemory (juce::int64 bytes)
+    {
+        if (bytes < 1024 * 1024)
+            return juce::String ((double) bytes / 1024.0, 1) + " KiB";
+
         return juce::String ((double) bytes / (1024.0 * 1024.0), 1) + " MiB";
     }
 
@@ -107,17 +115,17 @@ CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck)
         return;
     }
 
-    add (Level::info, "catalogue", juce::String (mainBanners.size()) + " main banners, " + juce::String (footers.size())
-                                 + " footers, " + juce::String (plugins.size()) + " plug-ins");
+    add (Level::info, "catalogue", countOf (mainBanners.size(), "main banner") + ", " + countOf (footers.size(), "footer")
+                                 + ", " + countOf (plugins.size(), "plug-in"));
     checkTopLevel();
     checkEntries();
 
     auto memory = juce::String (numPicturesShown) + " of " + juce::String (numPictures) + " pictures shown, "
-                + formatMebibytes (decodedBytes) + " of memory decoded";
+                + formatMemory (decodedBytes) + " of memory decoded";
 
     if (auto budget = CatalogueReading::getDecodedMemoryBudget())
         add (decodedBytes > *budget ? Level::error : Level::info, "catalogue",
-             memory + " (the budget is " + formatMebibytes (*budget) + ")");
+             memory + " (the budget is " + formatMemory (*budget) + ")");
     else
         add (Level::info, "catalogue", memory + " (no budget for all pictures together)");
 }
@@ -376,8 +384,7 @@ juce::String CatalogueChecker::toText() const
     for (auto& finding : findings)
         text << getLevelName (finding.level) << " " << finding.location << ": " << finding.message << "\n";
 
-    auto count = [] (int n, const char* noun) { return juce::String (n) + " " + noun + (n == 1 ? "" : "s"); };
-    return text + count (getNumErrors(), "error") + ", " + count (getNumWarnings(), "warning") + "\n";
+    return text + countOf (getNumErrors(), "error") + ", " + countOf (getNumWarnings(), "warning") + "\n";
 }
 
 juce::String CatalogueChecker::toJson() const
