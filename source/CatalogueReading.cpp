@@ -269,7 +269,8 @@ juce::String makePrintable (const juce::String& text)
 
 void tellWhy (const char* what, const juce::URL& address, const juce::String& reason)
 {
-    auto line = "quillmoor-installer: " + juce::String (what) + " " + makePrintable (address.toString (true))
+    auto text = address.toString (true);
+    auto line = "quillmoor-installer: " + juce::String (what) + " " + (text.isEmpty() ? "\"\"" : makePrintable (text))
               + ": " + reason + "\n";
 
     // One write per line, so that lines from two threads never interleave.
