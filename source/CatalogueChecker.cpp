@@ -2,6 +2,10 @@
 #include "LinkOpener.h"
 #include "MainViewGeometry.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace
 {
     const juce::StringArray topLevelKeys { "Main Banners", "Footers", "Plugins" };
@@ -239,6 +243,12 @@ void CatalogueChecker::checkEntries()
             if (entry.getDynamicObject() == nullptr)
             {
                 add (Level::error, location, juce::String ("is ") + describeType (entry) + ", not an object: skipped");
+                continue;
+            }
+
+            if ((key == "Plugins" ? plugins.size() : (key == "Footers" ? footers : mainBanners).size()) <= recordIndex)
+            {
+                add (Level::error, location, "not read: the program stops reading the list before it");
                 continue;
             }
 
