@@ -58,7 +58,8 @@ set (CPACK_PACKAGE_DESCRIPTION
      "Quillmoor Installer shows Quillmoor's current catalogue of audio plug-ins
 with its news banners, and opens a plug-in's product page or download address
 in the web browser. It fetches the catalogue and its pictures from Quillmoor's
-web site at start.")
+web site at start. quillmoor-catalogue-check, installed with it, tells
+the maker what the storefront will make of a catalogue before it is published.")
 set (CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set (CPACK_STRIP_FILES ON)
 
