@@ -12,7 +12,7 @@ include (GNUInstallDirs)
 set (QUILLMOOR_APP_ID "example.quillmoor.Installer")
 set (QUILLMOOR_INSTALL_COMPONENT quillmoor)
 
-install (TARGETS quillmoor-installer
+install (TARGETS quillmoor-installer quillmoor-catalogue-check
          RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
          COMPONENT ${QUILLMOOR_INSTALL_COMPONENT})
 
@@ -61,7 +61,8 @@ set (CPACK_PACKAGE_DESCRIPTION
      "Quillmoor Installer shows Quillmoor's current catalogue of audio plug-ins
 with its news banners, and opens a plug-in's product page or download address
 in the web browser. It fetches the catalogue and its pictures from Quillmoor's
-web site at start.")
+web site at start. quillmoor-catalogue-check, installed with it, tells
+the maker what the storefront will make of a catalogue before it is published.")
 set (CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set (CPACK_STRIP_FILES ON)
 

@@ -7,7 +7,8 @@
 # With a display the window opens as usual. Without one (DISPLAY unset) the program runs on a
 # private Xvfb display; once the catalogue has arrived a screenshot is saved and the window closed.
 # The local server takes a free port, which the demo build is told at start, and stops with the
-# program either way.
+# program either way. Then quillmoor-catalogue-check prints what it finds in the folder's
+# catalogue: why a picture is missing, a key misspelt, a link dead.
 #   scripts/run.sh [catalogue folder]
 # QUILLMOOR_RUN_BUILD=<build folder> uses the demo program already built there and skips the set-up
 # and the build (the tests run this script so).
@@ -46,20 +47,31 @@ echo "Serving $folder on http://127.0.0.1:$port"
 
 app=$build/quillmoor-installer-demo
 
+# The checker's findings come after the window, whatever they are: they do not change the exit code.
+printFindings()
+{
+    echo "What quillmoor-catalogue-check finds in $folder/catalogue.json:"
+    "$build/quillmoor-catalogue-check" "$folder/catalogue.json" || true
+}
+
 if [ -n "${DISPLAY:-}" ]; then
-    "$app"
-    exit $?
+    status=0
+    "$app" || status=$?
+    printFindings
+    exit $status
 fi
 
 screenshot=${QUILLMOOR_SCREENSHOT:-$top/out/screenshot.png}
 mkdir -p "$(dirname "$screenshot")"
 
-# Ready once the catalogue and each picture it names have been asked for, and a moment has passed
+# Ready once the catalogue and each picture it names have been asked for (an entry without a picture
+# address asks for none), and a moment has passed
 # for the last answer to arrive and be shown.
 pictures=$(python3 -c 'import json, sys
 c = json.load(open(sys.argv[1], encoding="utf-8"))
-print(sum(1 for key in ("Main Banners", "Footers", "Plugins") for e in (c.get(key) or []) if isinstance(e, dict)))' "$folder/catalogue.json")
+print(sum(1 for key in ("Main Banners", "Footers", "Plugins") for e in (c.get(key) or []) if isinstance(e, dict) and e.get("Image URL")))' "$folder/catalogue.json")
 ready="test \$(wc -l < '$work/requests.log' 2>/dev/null || echo 0) -ge $((pictures + 1)) && sleep 1"
 
 scripts/with-xvfb.sh bash scripts/screenshot-run.sh "$app" "$build/send-close-message" "$screenshot" "$ready"
 echo "Screenshot of the window: $screenshot"
+printFindings

@@ -1,6 +1,7 @@
 #include "MainComponent.h"
 #include "BenchmarkProbes.h"
 #include "CatalogueEndpoint.h"
+#include "CatalogueReading.h"
 #include "DetachedWork.h"
 #include "EmbeddedPictures.h"
 #include "HttpFetch.h"
@@ -233,8 +234,10 @@ namespace
         HttpFetch::Session session;
         juce::MemoryBlock body;
 
-        if (! session.get (endpoint, body).succeeded())
-            return;
+        auto answer = session.get (endpoint, body);
+
+        if (! answer.succeeded())
+            return CatalogueReading::tellWhy ("catalogue", endpoint, CatalogueReading::describeFailedRequest (endpoint, answer));
 
         QUILLMOOR_BENCHMARK_PROBE ("catalogue-received");
 
@@ -242,14 +245,16 @@ namespace
         auto text = body.toString();
 
         if (text.isEmpty())
-            return;
+            return CatalogueReading::tellWhy ("catalogue", endpoint,
+                                              CatalogueReading::noteStatus (CatalogueReading::describeTextlessBody (body), answer.status));
 
         auto mainBanners = std::make_shared<BannerList>();
         auto footers     = std::make_shared<BannerList>();
         auto plugins     = std::make_shared<PluginList>();
 
         if (! parseCatalogue (text, *mainBanners, *footers, *plugins))
-            return;
+            return CatalogueReading::tellWhy ("catalogue", endpoint,
+                                              CatalogueReading::noteStatus (CatalogueReading::describeUnreadableText (text), answer.status));
 
         // One picture after another; a failed one leaves its record without a picture. The view
         // is not consulted meanwhile: a view destroyed now simply never receives the records.
@@ -349,13 +354,10 @@ juce::Image MainComponent::loadImageFromURL (const juce::URL& url)
 
 juce::Image MainComponent::loadImageFromURL (const juce::URL& url, HttpFetch::Session& session)
 {
-    // Taken as text and requested as written: parsing it again would re-encode its query.
-    auto address = juce::URL::createWithoutParsing (rewriteShareLink (url.toString (true)));
+    auto picture = CatalogueReading::fetchPicture (url, session);
 
-    juce::MemoryBlock body;
+    if (! picture.image.isValid())
+        CatalogueReading::tellWhy ("picture", url, picture.failure);
 
-    if (! session.get (address, body).succeeded())
-        return {};
-
-    return PictureDecoder::decode (body.getData(), body.getSize());
+    return picture.image;
 }

@@ -25,8 +25,9 @@ public:
     void paintLoadingSpinner (juce::Graphics&, int centreX, int centreY);
 
     /** Downloads one picture named by the catalogue and decodes it: a PNG, JPEG or GIF body, after
-        the share-link rewrite. An invalid image on any failure. Blocks until done; it touches no
-        view, so the catalogue worker calls it also after the view is gone. */
+        the share-link rewrite. An invalid image on any failure, and a line on standard error saying
+        why. Blocks until done; it touches no view, so the catalogue worker calls it also after the
+        view is gone. */
     static juce::Image loadImageFromURL (const juce::URL& url);
 
     /** The same within a run of requests that share connections (the catalogue worker's). */

@@ -1,0 +1,424 @@
+#include "CatalogueChecker.h"
+#include "LinkOpener.h"
+#include "MainViewGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    const juce::StringArray topLevelKeys { "Main Banners", "Footers", "Plugins" };
+    const juce::StringArray bannerKeys   { "Image URL", "Link URL" };
+    const juce::StringArray pluginKeys   { "Name", "Description", "Image URL", "Product Page URL", "WIN URL", "MAC URL" };
+
+    /** The window's opening size: the proportions of its bands there are the ones a maker draws for. */
+    constexpr int openingWidth = 1280, openingHeight = 720;
+
+    /** How far a banner's proportions may differ from its band's before the stretch shows. */
+    constexpr double stretchTolerance = 0.05;
+
+    juce::String quoted (const juce::String& key)
+    {
+        return "\"" + CatalogueReading::makePrintable (key) + "\"";
+    }
+
+    /** An outside value, shortened for a one-line finding. */
+    juce::String shown (const juce::String& value)
+    {
+        auto text = CatalogueReading::makePrintable (value);
+        return quoted (text.length() > 60 ? text.substring (0, 57) + "..." : text);
+    }
+
+    int editDistance (const juce::String& a, const juce::String& b)
+    {
+        std::vector<int> previous ((size_t) b.length() + 1), current (previous.size());
+
+        for (size_t j = 0; j < previous.size(); ++j)
+            previous[j] = (int) j;
+
+        for (int i = 1; i <= a.length(); ++i)
+        {
+            current[0] = i;
+
+            for (int j = 1; j <= b.length(); ++j)
+                current[(size_t) j] = juce::jmin (previous[(size_t) j] + 1, current[(size_t) j - 1] + 1,
+                                                  previous[(size_t) j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1));
+
+            std::swap (previous, current);
+        }
+
+        return previous.back();
+    }
+
+    /** The known key a misspelt one was probably meant to be; empty when none is near. */
+    juce::String findClosestKey (const juce::String& key, const juce::StringArray& knownKeys)
+    {
+        juce::String closest;
+        int closestDistance = std::numeric_limits<int>::max();
+
+        for (auto& known : knownKeys)
+        {
+            auto distance = editDistance (key, known);
+            auto isNear = key.equalsIgnoreCase (known) || distance <= juce::jmax (2, known.length() / 3);
+
+            if (isNear && distance < closestDistance)
+            {
+                closest = known;
+                closestDistance = distance;
+            }
+        }
+
+        return closest;
+    }
+
+    const char* describeType (const juce::var& value)
+    {
+        if (value.isVoid())                      return "null";   // the JSON reader reads null as void
+        if (value.isString())                    return "a text";
+        if (value.isBool())                      return "a boolean";
+        if (value.isInt() || value.isInt64() || value.isDouble())   return "a number";
+        if (value.isArray())                     return "an array";
+        if (value.getDynamicObject() != nullptr) return "an object";
+        return "null";
+    }
+
+    juce::String countOf (int n, const char* noun)
+    {
+        return juce::String (n) + " " + noun + (n == 1 ? "" : "s");
+    }
+
+    juce::String formatMemory (juce::int64 bytes)
+    {
+        if (bytes < 1024 * 1024)
+            return juce::String ((double) bytes / 1024.0, 1) + " KiB";
+
+        return juce::String ((double) bytes / (1024.0 * 1024.0), 1) + " MiB";
+    }
+
+    /** A picture address without a scheme ("pictures/a.png"). */
+    bool isRelativeAddress (const juce::String& address)
+    {
+        auto scheme = address.upToFirstOccurrenceOf (":", false, false);
+        return ! address.containsChar (':')
+            || scheme.isEmpty()
+            || ! juce::CharacterFunctions::isLetter (scheme[0])
+            || ! scheme.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-");
+    }
+}
+
+//==============================================================================
+CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck)
+    : source (sourceToCheck)
+{
+    juce::MemoryBlock body;
+
+    if (! readCatalogue (body))
+    {
+        catalogueUnreadable = true;
+        return;
+    }
+
+    add (Level::info, "catalogue", countOf (mainBanners.size(), "main banner") + ", " + countOf (footers.size(), "footer")
+                                 + ", " + countOf (plugins.size(), "plug-in"));
+    checkTopLevel();
+    checkEntries();
+
+    auto memory = juce::String (numPicturesShown) + " of " + juce::String (numPictures) + " pictures shown, "
+                + formatMemory (decodedBytes) + " of memory decoded";
+
+    if (auto budget = CatalogueReading::getDecodedMemoryBudget())
+        add (decodedBytes > *budget ? Level::error : Level::info, "catalogue",
+             memory + " (the budget is " + formatMemory (*budget) + ")");
+    else
+        add (Level::info, "catalogue", memory + " (no budget for all pictures together)");
+}
+
+bool CatalogueChecker::readCatalogue (juce::MemoryBlock& body)
+{
+    juce::String failure;
+
+    if (source.startsWithIgnoreCase ("http://") || source.startsWithIgnoreCase ("https://"))
+    {
+        auto answer = CatalogueReading::fetchCatalogue (juce::URL::createWithoutParsing (source), session, body, failure);
+
+        if (! answer.succeeded())
+        {
+            add (Level::error, "catalogue", "not fetched: " + failure);
+            return false;
+        }
+
+        status = answer.status;
+    }
+    else
+    {
+        auto file = juce::File::getCurrentWorkingDirectory().getChildFile (source);
+
+        if (file.isDirectory())
+            file = file.getChildFile ("catalogue.json");
+
+        if (! file.existsAsFile() || ! file.loadFileAsData (body))
+        {
+            add (Level::error, "catalogue", "cannot read the file " + file.getFullPathName());
+            return false;
+        }
+
+        localFolder = file.getParentDirectory();
+    }
+
+    if (! CatalogueReading::readCatalogue (body, mainBanners, footers, plugins, root, failure))
+    {
+        add (Level::error, "catalogue", "unreadable, the storefront stays empty: " + CatalogueReading::noteStatus (failure, status));
+        return false;
+    }
+
+    return true;
+}
+
+void CatalogueChecker::add (Level level, const juce::String& location, const juce::String& message)
+{
+    findings.push_back ({ level, location, message });
+}
+
+//==============================================================================
+void CatalogueChecker::checkUnknownKeys (const juce::var& object, const juce::StringArray& knownKeys,
+                                         const juce::String& prefix)
+{
+    if (auto* properties = object.getDynamicObject())
+    {
+        for (auto& property : properties->getProperties())
+        {
+            auto key = property.name.toString();
+
+            if (knownKeys.contains (key))
+                continue;
+
+            auto message = juce::String ("not a key the program reads");
+
+            if (auto closest = findClosestKey (key, knownKeys); closest.isNotEmpty())
+                message << "; did you mean " << quoted (closest) << "?";
+
+            add (Level::warning, prefix + quoted (key), message);
+        }
+    }
+}
+
+void CatalogueChecker::checkTopLevel()
+{
+    checkUnknownKeys (root, topLevelKeys, {});
+
+    const char* whatStaysEmpty[] = { "the banner band shows a turning spinner for good",
+                                     "the footer band shows a turning spinner for good",
+                                     "the grid stays empty" };
+
+    for (int i = 0; i < topLevelKeys.size(); ++i)
+    {
+        auto& key = topLevelKeys[i];
+        auto list = root.getProperty (juce::Identifier (key), juce::var());
+
+        if (list.isVoid())
+            add (Level::error, key, juce::String ("missing: ") + whatStaysEmpty[i]);
+        else if (! list.isArray())
+            add (Level::error, key, juce::String ("is ") + describeType (list) + ", not an array: " + whatStaysEmpty[i]);
+        else if (list.getArray()->isEmpty())
+            add (Level::warning, key, juce::String ("empty: ") + whatStaysEmpty[i]);
+    }
+}
+
+void CatalogueChecker::checkEntries()
+{
+    const auto bands = MainViewGeometry::forSize (openingWidth, openingHeight);
+
+    for (auto& key : topLevelKeys)
+    {
+        auto* elements = root.getProperty (juce::Identifier (key), juce::var()).getArray();
+
+        if (elements == nullptr)
+            continue;
+
+        // parseCatalogue skips what is not an object, so the n-th record is the n-th object.
+        int recordIndex = 0;
+
+        for (int i = 0; i < elements->size(); ++i)
+        {
+            auto& entry = elements->getReference (i);
+            auto location = key + "[" + juce::String (i) + "]";
+
+            if (entry.getDynamicObject() == nullptr)
+            {
+                add (Level::error, location, juce::String ("is ") + describeType (entry) + ", not an object: skipped");
+                continue;
+            }
+
+            if ((key == "Plugins" ? plugins.size() : (key == "Footers" ? footers : mainBanners).size()) <= recordIndex)
+            {
+                add (Level::error, location, "not read: the program stops reading the list before it");
+                continue;
+            }
+
+            if (key == "Plugins")
+            {
+                auto* plugin = plugins[recordIndex++];
+                checkUnknownKeys (entry, pluginKeys, location + ".");
+
+                if (plugin->name.isEmpty())
+                    add (Level::warning, location + ".\"Name\"", "no name: the grid cell shows none");
+
+                checkPicture (entry, location, plugin->imageUrl, nullptr, {});
+                checkLink (entry, location, "Product Page URL", plugin->productPageUrl, "the plug-in's picture");
+                checkLink (entry, location, "MAC URL", plugin->macUrl, "the download icon");
+            }
+            else
+            {
+                const auto isMain = key == "Main Banners";
+                auto* banner = (isMain ? mainBanners : footers)[recordIndex++];
+                checkUnknownKeys (entry, bannerKeys, location + ".");
+                checkPicture (entry, location, banner->imageUrl, isMain ? "banner" : "footer",
+                              isMain ? bands.getBannerBand() : bands.getFooterBand());
+                checkLink (entry, location, "Link URL", banner->linkUrl, isMain ? "the banner" : "the footer");
+            }
+        }
+    }
+}
+
+CatalogueReading::Picture CatalogueChecker::loadPicture (const juce::URL& address)
+{
+    auto text = address.toString (true);
+
+    // As scripts/run.sh serves a folder: a relative address names a file beside the catalogue,
+    // its query ignored.
+    if (localFolder != juce::File() && text.isNotEmpty() && isRelativeAddress (text))
+    {
+        auto path = juce::URL::removeEscapeChars (text.upToFirstOccurrenceOf ("?", false, false))
+                        .trimCharactersAtStart ("/");
+        auto file = localFolder.getChildFile (path);
+        juce::MemoryBlock body;
+
+        if (! file.isAChildOf (localFolder) || ! file.existsAsFile() || ! file.loadFileAsData (body))
+        {
+            CatalogueReading::Picture missing;
+            missing.failure = "no such file beside the catalogue: " + CatalogueReading::makePrintable (path);
+            return missing;
+        }
+
+        return CatalogueReading::decodePicture (body);
+    }
+
+    return CatalogueReading::fetchPicture (address, session);
+}
+
+void CatalogueChecker::checkPicture (const juce::var& entry, const juce::String& entryLocation, const juce::URL& address,
+                                     const char* bandName, juce::Rectangle<int> band)
+{
+    auto location = entryLocation + ".\"Image URL\"";
+    ++numPictures;
+
+    if (! entry.hasProperty ("Image URL"))
+        return add (Level::error, location, "missing: no picture is shown");
+
+    if (address.toString (true).isEmpty())
+        return add (Level::error, location, "empty: no picture is shown");
+
+    auto picture = loadPicture (address);
+
+    if (! picture.image.isValid())
+        return add (Level::error, location, "not shown: " + picture.failure);
+
+    ++numPicturesShown;
+    decodedBytes += picture.decodedBytes;
+
+    const auto width = picture.image.getWidth(), height = picture.image.getHeight();
+    add (Level::info, location, picture.format + ", " + juce::String (width) + " x " + juce::String (height)
+                              + " pixels, " + juce::String ((juce::int64) picture.numBytes) + " bytes");
+
+    if (bandName == nullptr)
+        return;
+
+    const auto pictureRatio = (double) width / height;
+    const auto bandRatio = (double) band.getWidth() / band.getHeight();
+    const auto difference = std::abs (pictureRatio / bandRatio - 1.0);
+
+    if (difference > stretchTolerance)
+        add (Level::warning, location,
+             "stretched: " + juce::String (width) + " x " + juce::String (height) + " pixels fill the " + bandName
+             + " band's " + juce::String (band.getWidth()) + " x " + juce::String (band.getHeight())
+             + " at the opening size " + juce::String (openingWidth) + " x " + juce::String (openingHeight)
+             + " (proportions " + juce::String (juce::roundToInt (difference * 100.0)) + " % apart)");
+}
+
+void CatalogueChecker::checkLink (const juce::var& entry, const juce::String& entryLocation, const char* key,
+                                  const juce::URL& address, const char* clickTarget)
+{
+    auto location = entryLocation + "." + quoted (key);
+    auto text = address.toString (true);
+    auto clickDoesNothing = juce::String (": a click on ") + clickTarget + " does nothing";
+
+    if (! entry.hasProperty (key))
+        add (Level::error, location, "missing" + clickDoesNothing);
+    else if (text.isEmpty())
+        add (Level::error, location, "empty" + clickDoesNothing);
+    else if (! LinkOpener::isOpenableAddress (text))
+        add (Level::error, location, shown (text) + " is not an http or https address with a host" + clickDoesNothing);
+    else if (text.startsWithIgnoreCase ("http://"))
+        add (Level::warning, location, "http, not https: " + juce::String (clickTarget) + " opens a page without encryption");
+}
+
+//==============================================================================
+const char* CatalogueChecker::getLevelName (Level level) noexcept
+{
+    switch (level)
+    {
+        case Level::error:   return "error";
+        case Level::warning: return "warning";
+        case Level::info:    return "info";
+    }
+
+    return "info";
+}
+
+int CatalogueChecker::getNumErrors() const noexcept
+{
+    return (int) std::count_if (findings.begin(), findings.end(), [] (auto& f) { return f.level == Level::error; });
+}
+
+int CatalogueChecker::getNumWarnings() const noexcept
+{
+    return (int) std::count_if (findings.begin(), findings.end(), [] (auto& f) { return f.level == Level::warning; });
+}
+
+int CatalogueChecker::getExitCode() const noexcept
+{
+    return catalogueUnreadable ? 2 : (getNumErrors() > 0 ? 1 : 0);
+}
+
+juce::String CatalogueChecker::toText() const
+{
+    juce::String text;
+
+    for (auto& finding : findings)
+        text << getLevelName (finding.level) << " " << finding.location << ": " << finding.message << "\n";
+
+    return text + countOf (getNumErrors(), "error") + ", " + countOf (getNumWarnings(), "warning") + "\n";
+}
+
+juce::String CatalogueChecker::toJson() const
+{
+    juce::Array<juce::var> list;
+
+    for (auto& finding : findings)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("level", getLevelName (finding.level));
+        object->setProperty ("location", finding.location);
+        object->setProperty ("message", finding.message);
+        list.add (juce::var (object));
+    }
+
+    auto* document = new juce::DynamicObject();
+    document->setProperty ("source", source);
+    document->setProperty ("findings", list);
+    document->setProperty ("errors", getNumErrors());
+    document->setProperty ("warnings", getNumWarnings());
+    document->setProperty ("exitCode", getExitCode());
+    return juce::JSON::toString (juce::var (document)) + "\n";
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "CatalogueReading.h"
+
+#include <vector>
+
+/** Reads a catalogue as the storefront does and tells its maker what the storefront will make of
+    it: one finding per problem, with where in the document it is.
+
+    The source is an http or https address, or a local catalogue file (or the folder holding
+    catalogue.json); in a local catalogue, picture addresses without a scheme name files beside it.
+*/
+class CatalogueChecker
+{
+public:
+    enum class Level { error, warning, info };
+
+    struct Finding
+    {
+        Level level;
+        juce::String location;   // e.g. Plugins[3]."MAC URL"
+        juce::String message;
+    };
+
+    /** Reads and checks the catalogue; blocks until every picture has been fetched or has failed. */
+    explicit CatalogueChecker (const juce::String& source);
+
+    const std::vector<Finding>& getFindings() const noexcept   { return findings; }
+    int getNumErrors() const noexcept;
+    int getNumWarnings() const noexcept;
+
+    /** 0 without errors, 1 with errors, 2 when the catalogue itself could not be read. */
+    int getExitCode() const noexcept;
+
+    /** One line per finding, "<level> <location>: <message>", then "N errors, N warnings". */
+    juce::String toText() const;
+
+    /** The same findings as one JSON document. */
+    juce::String toJson() const;
+
+    static const char* getLevelName (Level) noexcept;
+
+private:
+    void add (Level, const juce::String& location, const juce::String& message);
+    bool readCatalogue (juce::MemoryBlock& body);
+    void checkTopLevel();
+    void checkUnknownKeys (const juce::var& object, const juce::StringArray& knownKeys, const juce::String& prefix);
+    void checkEntries();
+    void checkPicture (const juce::var& entry, const juce::String& entryLocation, const juce::URL& address,
+                       const char* bandName, juce::Rectangle<int> band);
+    void checkLink (const juce::var& entry, const juce::String& entryLocation, const char* key,
+                    const juce::URL& address, const char* clickTarget);
+    CatalogueReading::Picture loadPicture (const juce::URL& address);
+
+    juce::String source;
+    HttpFetch::Session session;   // the catalogue's requests share it, as the program's do
+    long status = 0;              // the HTTP status the catalogue came with
+    juce::File localFolder;   // the folder of a local catalogue; relative picture addresses name files in it
+    bool catalogueUnreadable = false;
+    std::vector<Finding> findings;
+
+    juce::OwnedArray<BannerInfo> mainBanners, footers;
+    juce::OwnedArray<PluginInfo> plugins;
+    juce::var root;
+    int numPictures = 0, numPicturesShown = 0;
+    juce::int64 decodedBytes = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CatalogueChecker)
+};

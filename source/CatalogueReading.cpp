@@ -1,0 +1,298 @@
+#include "CatalogueReading.h"
+#include "HttpFetch.h"
+#include "MainComponent.h"
+#include "PictureDecoder.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace CatalogueReading
+{
+namespace
+{
+    using juce::uint8;
+
+    /** The format the decoder will take the body for, by the same first bytes it looks at. */
+    juce::String recogniseFormat (const uint8* bytes, size_t numBytes)
+    {
+        if (numBytes < 5)
+            return {};
+
+        if (bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
+            return "PNG";
+
+        if (numBytes >= 24 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
+            return "JPEG";
+
+        if (bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F')
+            return "GIF";
+
+        return {};
+    }
+
+    int bigEndian16 (const uint8* p) noexcept      { return (p[0] << 8) | p[1]; }
+    int littleEndian16 (const uint8* p) noexcept   { return p[0] | (p[1] << 8); }
+
+    juce::int64 bigEndian32 (const uint8* p) noexcept
+    {
+        return ((juce::int64) p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+    }
+
+    /** The pixel size a picture's header declares, or nothing when the header does not say. */
+    std::optional<std::pair<juce::int64, juce::int64>> readDeclaredSize (const juce::String& format,
+                                                                         const uint8* bytes, size_t numBytes)
+    {
+        if (format == "PNG" && numBytes >= 24 && std::memcmp (bytes + 12, "IHDR", 4) == 0)
+            return std::make_pair (bigEndian32 (bytes + 16), bigEndian32 (bytes + 20));
+
+        if (format == "GIF" && numBytes >= 10)
+            return std::make_pair ((juce::int64) littleEndian16 (bytes + 6), (juce::int64) littleEndian16 (bytes + 8));
+
+        if (format == "JPEG")
+        {
+            // Marker segments follow one another; a start-of-frame segment holds the size.
+            for (size_t i = 2; i + 9 <= numBytes;)
+            {
+                if (bytes[i] != 0xff)
+                    return {};
+
+                const auto marker = bytes[i + 1];
+
+                if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+                    return std::make_pair ((juce::int64) bigEndian16 (bytes + i + 7), (juce::int64) bigEndian16 (bytes + i + 5));
+
+                i += 2 + (size_t) bigEndian16 (bytes + i + 2);
+            }
+        }
+
+        return {};
+    }
+
+    /** Up to 16 characters of the body's start, for a maker to recognise what came instead. */
+    juce::String describeStart (const uint8* bytes, size_t numBytes)
+    {
+        juce::String start;
+
+        for (size_t i = 0; i < juce::jmin ((size_t) 16, numBytes); ++i)
+            start << (bytes[i] >= 0x20 && bytes[i] < 0x7f && bytes[i] != '"' ? (char) bytes[i] : '.');
+
+        return start;
+    }
+
+    juce::String explainUndecodable (const juce::String& format, const uint8* bytes, size_t numBytes)
+    {
+        if (numBytes == 0)
+            return "empty body";
+
+        if (numBytes < 5)
+            return "only " + juce::String ((juce::int64) numBytes) + " bytes, too short for a picture";
+
+        if (format.isEmpty())
+            return "not a PNG, JPEG or GIF picture (" + juce::String ((juce::int64) numBytes)
+                 + " bytes beginning \"" + describeStart (bytes, numBytes) + "\")";
+
+        if (auto size = readDeclaredSize (format, bytes, numBytes))
+            if (! PictureDecoder::isAcceptableSize (size->first, size->second))
+                return "too large: " + juce::String (size->first) + " x " + juce::String (size->second)
+                     + " pixels (the limit is " + juce::String (PictureDecoder::maxSide) + " pixels a side and "
+                     + juce::String (PictureDecoder::maxPixels / (1024 * 1024)) + " megapixels)";
+
+        return "damaged " + format + " data";
+    }
+
+    juce::int64 getDecodedSize (const juce::Image& image)
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        return (juce::int64) data.lineStride * data.height;
+    }
+
+    /** The reader's own guards, then the framework's JSON reader, keeping its error. */
+    juce::Result parseAsTheReaderDoes (const juce::String& text, juce::var& root)
+    {
+        auto jsonText = replaceNulEscapes (makeValidUtf8 (text));
+
+        if (jsonText.trimEnd().endsWithChar ('-'))
+            jsonText << '0';
+
+        if (findJsonNestingDepth (jsonText) > maxCatalogueNestingDepth)
+            return juce::Result::fail ("arrays and objects nested more than "
+                                       + juce::String (maxCatalogueNestingDepth) + " deep");
+
+        auto result = juce::JSON::parse (jsonText, root);
+
+        if (result.failed())
+        {
+            // The reader says "<line>:<column>: error: <message>".
+            auto error = result.getErrorMessage();
+            auto where = error.upToFirstOccurrenceOf (": error: ", false, false);
+            auto message = error.fromFirstOccurrenceOf (": error: ", false, false);
+
+            if (where.containsOnly ("0123456789:") && message.isNotEmpty())
+                error = "line " + where.upToFirstOccurrenceOf (":", false, false)
+                      + ", column " + where.fromFirstOccurrenceOf (":", false, false)
+                      + ": " + message.substring (0, 1).toLowerCase() + message.substring (1);
+
+            if (text.trimStart().startsWithChar ('<'))
+                error << " (the body looks like an HTML page)";
+
+            return juce::Result::fail ("not JSON: " + error);
+        }
+
+        return juce::Result::ok();
+    }
+}
+
+//==============================================================================
+Picture decodePicture (const juce::MemoryBlock& body)
+{
+    Picture picture;
+    const auto* bytes = static_cast<const uint8*> (body.getData());
+
+    picture.numBytes = body.getSize();
+    picture.format = recogniseFormat (bytes, picture.numBytes);
+    picture.image = PictureDecoder::decode (bytes, picture.numBytes);
+
+    if (picture.image.isValid())
+        picture.decodedBytes = getDecodedSize (picture.image);
+    else
+        picture.failure = explainUndecodable (picture.format, bytes, picture.numBytes);
+
+    return picture;
+}
+
+Picture fetchPicture (const juce::URL& url, HttpFetch::Session& session)
+{
+    // Taken as text and requested exactly as written: parsing it again would re-encode its query.
+    auto address = juce::URL::createWithoutParsing (MainComponent::rewriteShareLink (url.toString (true)));
+
+    juce::MemoryBlock body;
+    auto answer = session.get (address, body);
+
+    if (! answer.succeeded())
+    {
+        Picture picture;
+        picture.failure = describeFailedRequest (address, answer);
+        return picture;
+    }
+
+    auto picture = decodePicture (body);
+    picture.status = answer.status;
+
+    if (! picture.image.isValid())
+        picture.failure = noteStatus (picture.failure, answer.status);
+
+    return picture;
+}
+
+HttpFetch::Result fetchCatalogue (const juce::URL& address, HttpFetch::Session& session,
+                                  juce::MemoryBlock& body, juce::String& failure)
+{
+    auto answer = session.get (address, body);
+
+    if (! answer.succeeded())
+        failure = describeFailedRequest (address, answer);
+
+    return answer;
+}
+
+bool readCatalogue (const juce::MemoryBlock& body,
+                    juce::OwnedArray<BannerInfo>& mainBanners,
+                    juce::OwnedArray<BannerInfo>& footers,
+                    juce::OwnedArray<PluginInfo>& plugins,
+                    juce::var& root, juce::String& failure)
+{
+    root = juce::var();
+
+    // As the worker does: a NUL byte ends the text.
+    auto text = body.toString();
+
+    if (text.isEmpty())
+    {
+        failure = describeTextlessBody (body);
+        return false;
+    }
+
+    if (! parseCatalogue (text, mainBanners, footers, plugins))
+    {
+        failure = describeUnreadableText (text);
+        return false;
+    }
+
+    // The records come from parseCatalogue; this second reading only shows the checker the keys.
+    parseAsTheReaderDoes (text, root);
+    return true;
+}
+
+juce::String describeUnreadableText (const juce::String& text)
+{
+    juce::var root;
+    auto result = parseAsTheReaderDoes (text, root);
+
+    if (result.failed())
+        return result.getErrorMessage();
+
+    if (root.isArray())
+        return "the document is an array, not an object";
+
+    if (root.isVoid())
+        return "no JSON in the body, only white space";
+
+    return "the document is not a JSON object";
+}
+
+juce::String describeTextlessBody (const juce::MemoryBlock& body)
+{
+    return body.isEmpty() ? "empty body" : "the body begins with a NUL byte";
+}
+
+juce::String describeFailedRequest (const juce::URL& address, const HttpFetch::Result& result)
+{
+    if (result.failure == HttpFetch::Failure::unusableAddress)
+    {
+        auto text = address.toString (true);
+
+        if (text.isEmpty())
+            return "no address";
+
+        if (! text.startsWithIgnoreCase ("http://") && ! text.startsWithIgnoreCase ("https://"))
+            return "not an http or https address";
+    }
+
+    return "no answer: " + HttpFetch::describe (result);
+}
+
+juce::String noteStatus (const juce::String& reason, long status)
+{
+    if (status == 0 || (status >= 200 && status < 300))
+        return reason;
+
+    return reason + "; the server answered HTTP " + juce::String ((juce::int64) status);
+}
+
+std::optional<juce::int64> getDecodedMemoryBudget()
+{
+    // None yet: each picture is bounded on its own (PictureDecoder::maxPixels).
+    return std::nullopt;
+}
+
+juce::String makePrintable (const juce::String& text)
+{
+    juce::String printable;
+    printable.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        printable << (*p < 0x20 || *p == 0x7f ? (juce::juce_wchar) '?' : *p);
+
+    return printable;
+}
+
+void tellWhy (const char* what, const juce::URL& address, const juce::String& reason)
+{
+    auto text = address.toString (true);
+    auto line = "quillmoor-installer: " + juce::String (what) + " " + (text.isEmpty() ? "\"\"" : makePrintable (text))
+              + ": " + reason + "\n";
+
+    // One write per line, so that lines from two threads never interleave.
+    std::fputs (line.toRawUTF8(), stderr);
+}
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Catalogue.h"
+#include "HttpFetch.h"
+
+#include <optional>
+
+/** How the program fetches and reads a catalogue and its pictures, with the reason for each
+    failure in words. The program's worker and quillmoor-catalogue-check both go through here, so
+    the checker reports exactly what the storefront will do, and the program's standard error and
+    the checker word a failure alike.
+
+    Every reason is worded here and nowhere else, from what the fetch and the decoder report.
+*/
+namespace CatalogueReading
+{
+    /** One picture fetched (or read from a file) and decoded as the program does it. */
+    struct Picture
+    {
+        juce::Image image;          // invalid when the picture will not be shown
+        juce::String failure;       // why not, when the image is invalid
+        juce::String format;        // "PNG", "JPEG", "GIF", or empty when the body is none of them
+        size_t numBytes = 0;        // the body's size
+        long status = 0;            // the HTTP status received, 0 for none or a local file
+        juce::int64 decodedBytes = 0;   // the memory the decoded picture takes
+    };
+
+    /** The share-link rewrite, the request and the decoder of the storefront, within a session
+        that the catalogue's other requests share. */
+    Picture fetchPicture (const juce::URL& address, HttpFetch::Session& session);
+
+    /** The decoder alone, on a body already in memory. */
+    Picture decodePicture (const juce::MemoryBlock& body);
+
+    /** The catalogue's request. On failure the body is empty and failure says why; a body that
+        came with an error status gets that status noted in failure all the same. */
+    HttpFetch::Result fetchCatalogue (const juce::URL& address, HttpFetch::Session& session,
+                                      juce::MemoryBlock& body, juce::String& failure);
+
+    /** Reads a catalogue body as the worker does (text up to the first NUL, then parseCatalogue).
+        On success root holds the document as the JSON reader sees it; on failure it is void and
+        failure says why, with where the text stops being JSON when the reader can tell. */
+    bool readCatalogue (const juce::MemoryBlock& body,
+                        juce::OwnedArray<BannerInfo>& mainBanners,
+                        juce::OwnedArray<BannerInfo>& footers,
+                        juce::OwnedArray<PluginInfo>& plugins,
+                        juce::var& root, juce::String& failure);
+
+    /** Why the worker could not read this catalogue text. */
+    juce::String describeUnreadableText (const juce::String& text);
+
+    /** Why a catalogue body is no text at all: empty, or beginning with a NUL byte. */
+    juce::String describeTextlessBody (const juce::MemoryBlock& body);
+
+    /** Why the request for an address brought no answer. */
+    juce::String describeFailedRequest (const juce::URL& address, const HttpFetch::Result& result);
+
+    /** The reason, with the HTTP status added when the server answered with anything but success:
+        a picture or catalogue that is an error page says so. */
+    juce::String noteStatus (const juce::String& reason, long status);
+
+    /** The decoded memory all of a catalogue's pictures may take together, where the program sets one. */
+    std::optional<juce::int64> getDecodedMemoryBudget();
+
+    /** The text with every control character replaced by '?': addresses come from outside and
+        must not reach a terminal as commands. */
+    juce::String makePrintable (const juce::String& text);
+
+    /** One line on the program's standard error: "<program>: <what> <address>: <reason>". */
+    void tellWhy (const char* what, const juce::URL& address, const juce::String& reason);
+}
