@@ -230,7 +230,8 @@ namespace
 
         juce::MemoryBlock body;
 
-        if (! HttpFetch::get (endpoint, body))
+        // A body beyond the catalogue's bound is refused before it becomes text.
+        if (! HttpFetch::get (endpoint, body) || body.getSize() > maxCatalogueBytes)
             return;
 
         QUILLMOOR_BENCHMARK_PROBE ("catalogue-received");
@@ -250,14 +251,17 @@ namespace
 
         // One picture after another; a failed one leaves its record without a picture. The view
         // is not consulted meanwhile: a view destroyed now simply never receives the records.
+        // Together the pictures stay within one budget: once it is spent, the rest fail.
+        PictureDecoder::Budget pictureBudget;
+
         for (auto* banner : *mainBanners)
-            banner->image = MainComponent::loadImageFromURL (banner->imageUrl);
+            banner->image = MainComponent::loadImageFromURL (banner->imageUrl, pictureBudget);
 
         for (auto* footer : *footers)
-            footer->image = MainComponent::loadImageFromURL (footer->imageUrl);
+            footer->image = MainComponent::loadImageFromURL (footer->imageUrl, pictureBudget);
 
         for (auto* plugin : *plugins)
-            plugin->image = MainComponent::loadImageFromURL (plugin->imageUrl);
+            plugin->image = MainComponent::loadImageFromURL (plugin->imageUrl, pictureBudget);
 
         QUILLMOOR_BENCHMARK_PROBE ("pictures-fetched");
 
@@ -340,6 +344,12 @@ juce::String MainComponent::rewriteShareLink (const juce::String& address)
 
 juce::Image MainComponent::loadImageFromURL (const juce::URL& url)
 {
+    PictureDecoder::Budget budget;
+    return loadImageFromURL (url, budget);
+}
+
+juce::Image MainComponent::loadImageFromURL (const juce::URL& url, PictureDecoder::Budget& budget)
+{
     // Taken as text and requested exactly as written: parsing it again would re-encode its query.
     auto address = juce::URL::createWithoutParsing (rewriteShareLink (url.toString (true)));
 
@@ -348,5 +358,5 @@ juce::Image MainComponent::loadImageFromURL (const juce::URL& url)
     if (! HttpFetch::get (address, body))
         return {};
 
-    return PictureDecoder::decode (body.getData(), body.getSize());
+    return PictureDecoder::decode (body.getData(), body.getSize(), budget).image;
 }

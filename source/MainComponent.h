@@ -2,6 +2,7 @@
 
 #include "BrightScrollbarLookAndFeel.h"
 #include "Catalogue.h"
+#include "PictureDecoder.h"
 #include "PluginListComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,6 +28,11 @@ public:
         the share-link rewrite. An invalid image on any failure. Blocks until done; it touches no
         view, so the catalogue worker calls it also after the view is gone. */
     static juce::Image loadImageFromURL (const juce::URL& url);
+
+    /** The same, with the picture's pixels charged to a budget shared with other pictures (the
+        catalogue worker's, one per catalogue): a picture that would cross it is not decoded and
+        gives an invalid image, as any other failure does. */
+    static juce::Image loadImageFromURL (const juce::URL& url, PictureDecoder::Budget& budget);
 
     /** The share-link rewrite: an address that mentions the file-sharing service's domain, in any
         letter case, is turned into the service's direct download, with its query replaced by
