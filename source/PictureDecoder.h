@@ -35,11 +35,12 @@ namespace PictureDecoder
         take the machine's memory (they once took 3.1 GB). */
     constexpr juce::int64 maxBytesPerCatalogue = (juce::int64) 1024 * 1024 * 1024;
 
-    /** The most work one picture may cost, counted as the picture's pixels times its JPEG scans
-        (each scan is a pass over the whole picture; PNG and GIF count one pass): 2 billion, about
-        2 s here for the costliest scans. A progressive JPEG has about ten scans, so every size up
-        to the largest passes; a 64-megapixel picture of 500 scans once took 24 s. */
-    constexpr juce::int64 maxDecodingWork = (juce::int64) 2000 * 1000 * 1000;
+    /** The most work one picture may cost, counted as its pixels times its JPEG scans (each scan
+        is a pass over the whole picture; PNG and GIF count one pass): 320 million. The costliest
+        scans (refinements of a noisy picture) take about 6 ns a pixel here, so no picture takes
+        much more than 2 s. A progressive JPEG of the usual ten scans passes up to 32 megapixels,
+        one of a single scan at every size; a 64-megapixel picture of 500 scans once took 24 s. */
+    constexpr juce::int64 maxDecodingWork = (juce::int64) 320 * 1000 * 1000;
 
     /** The most scans of one JPEG, however small: each scan has a cost of its own. */
     constexpr int maxJpegScans = 500;
