@@ -35,7 +35,9 @@ for target in "${targets[@]}"; do
     esac
 
     for seed in "${seeds[@]}"; do
-        [ -d "$seed" ] && find "$seed" -maxdepth 1 -type f ! -name '*.sh' ! -name '*.md' ! -name '*.stamp' -exec cp -n {} "$corpus/" \;
+        # Not the big test pictures: each input would cost the fuzzer a large decode.
+        [ -d "$seed" ] && find "$seed" -maxdepth 1 -type f ! -name '*.sh' ! -name '*.md' ! -name '*.stamp' ! -name 'big-*' \
+            -exec cp -n {} "$corpus/" \;
     done
 
     echo "== $target: $seconds s over $(ls "$corpus" | wc -l) inputs"

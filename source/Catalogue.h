@@ -23,14 +23,14 @@ struct PluginInfo
 };
 
 /*  Bounds on a catalogue text, each checked before the framework's JSON reader sees the text: the
-    reader's time and memory grow with what they bound, and a catalogue comes from outside. Together
-    they keep any catalogue within them to about half a second and 150 MB of reading here (measured
-    with tests/benchmarks/make-costly-catalogues.py). A real catalogue is a few kilobytes of tens of
-    records, with six member names, and stays far inside every one.
+    reader's time and memory grow with what they bound, and a catalogue comes from outside. The
+    costliest catalogues within them took 0.3 s and 80 MB to read here (made by
+    tests/benchmarks/make-costly-catalogues.py). A real catalogue is a few kilobytes of tens of
+    records with six member names, far inside every bound.
 */
 
-/** The largest catalogue body read, 4 MiB: a thousand times a real catalogue, yet each byte can
-    cost about 40 bytes of parsed values, so this bounds the reading's memory. */
+/** The largest catalogue body read, 4 MiB: a thousand times a real catalogue, yet small enough
+    that its values, up to about 20 bytes of memory for each byte of text, stay under 100 MB. */
 constexpr size_t maxCatalogueBytes = (size_t) 4 * 1024 * 1024;
 
 /** The deepest nesting of arrays and objects: the reader recurses once per level, and a hostile
@@ -47,8 +47,8 @@ constexpr int maxCatalogueContainers = 20000;
 constexpr int maxCatalogueObjectMembers = 256;
 
 /** The most different member names in the whole text, counted as written. The framework keeps
-    every name in one sorted table and inserts each new one by moving those after it: 65,536
-    names in falling order took 2.9 s here, 16,384 take a few tens of milliseconds. */
+    every name in one sorted table and inserts each new one by moving those after it: 65,536 names
+    took 2.9 s here; 16,384 in falling order, in a body filled up to 4 MiB, take 0.3 s. */
 constexpr int maxCatalogueDistinctNames = 16384;
 
 /** What reading a JSON text would cost the framework's reader, counted without reading it. */
