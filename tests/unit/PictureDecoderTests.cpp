@@ -104,6 +104,7 @@ TEST (PictureDecoder, DecodesSoundPicturesAsTheFrameworkDoes)
         { "blue.gif",                24, 12, false, 0 },
         { "interlaced.gif",          37, 23, false, 0 },
         { "transparent.gif",         20, 20, true,  0 },
+        { "two-frames.gif",          20, 20, false, 0 },
         { "noise.gif",               64, 64, false, 0 },
     };
 
@@ -133,6 +134,9 @@ TEST (PictureDecoder, KnownColoursComeOutRight)
 
     auto blue = decode (load ("blue.gif"));
     EXPECT_EQ (blue.getPixelAt (0, 11), juce::Colour (0xff0000ff));
+
+    // The first of two frames.
+    EXPECT_EQ (decode (load ("two-frames.gif")).getPixelAt (19, 19), juce::Colour (0xffff0000));
 
     // Transparent corner, opaque centre.
     auto circle = decode (load ("transparent.gif"));
