@@ -401,11 +401,15 @@ namespace
     {
         GifFileType* file = nullptr;
 
+        GifFile() = default;
+
         ~GifFile()
         {
             if (file != nullptr)
                 DGifCloseFile (file, nullptr);
         }
+
+        JUCE_DECLARE_NON_COPYABLE (GifFile)
     };
 
     // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th from 2,
