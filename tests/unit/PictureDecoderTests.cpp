@@ -244,19 +244,25 @@ TEST (PictureDecoder, PicturesAreChargedToTheirBudgetAndRefusedBeyondIt)
         EXPECT_EQ (small.getRemainingBytes(), 100);
     }
 
-    // The largest pictures against the whole budget: four of 256 MiB fit in 1 GiB, the fifth does
-    // not (each is dropped at once: the budget counts what was decoded, not what is still kept).
-    auto big = load ("big-16384x4096.png");
-    PictureDecoder::Budget budget;
+    // The largest picture, 256 MiB as ARGB: four fit in the catalogue's budget, a fifth does not.
+    PictureDecoder::Budget catalogue;
 
     for (int i = 0; i < 4; ++i)
-    {
-        auto result = PictureDecoder::decode (big.getData(), big.getSize(), budget);
-        ASSERT_EQ (result.failure, F::none) << i;
-        EXPECT_EQ (result.image.getBounds(), juce::Rectangle<int> (0, 0, 16384, 4096));
-    }
+        EXPECT_TRUE (catalogue.tryToTake (16384, 4096)) << i;
 
+    EXPECT_FALSE (catalogue.tryToTake (16384, 4096));
+    EXPECT_EQ (catalogue.getRemainingBytes(), 0);
+
+    // And decoded: within a budget of its size exactly, then refused by what is left.
+    auto big = load ("big-16384x4096.png");
+    PictureDecoder::Budget budget (256 * 1024 * 1024);
+    auto result = PictureDecoder::decode (big.getData(), big.getSize(), budget);
+    ASSERT_EQ (result.failure, F::none);
+    EXPECT_EQ (result.image.getBounds(), juce::Rectangle<int> (0, 0, 16384, 4096));
+    EXPECT_EQ (result.image.getPixelAt (16383, 4095), juce::Colour (0xff336699));
     EXPECT_EQ (budget.getRemainingBytes(), 0);
+    result = {};
+
     EXPECT_EQ (PictureDecoder::decode (big.getData(), big.getSize(), budget).failure, F::overBudget);
 }
 
