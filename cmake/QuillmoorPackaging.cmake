@@ -77,10 +77,11 @@ set (CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUILLMOOR_HOME_URL}")
 
 # dpkg-shlibdeps finds what the binary links (libc, libstdc++, curl, freetype, ...). Not what
 # JUCE opens by name at run time: the X11 libraries of its window system, xdg-open that opens links
-# and the certificate store curl checks the catalogue's https address against.
+# and the certificate store curl checks the catalogue's https address against. giflib, which
+# decodes GIF pictures, is named as well, so the package says outright what its decoders need.
 set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set (CPACK_DEBIAN_PACKAGE_DEPENDS
-     "libx11-6, libxext6, libxcursor1, libxinerama1, libxrender1, libxrandr2, xdg-utils, ca-certificates")
+     "libx11-6, libxext6, libxcursor1, libxinerama1, libxrender1, libxrandr2, xdg-utils, ca-certificates, libgif7")
 # JUCE draws text in a font it picks itself from the installed ones; DejaVu is among its choices.
 set (CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 

@@ -6,15 +6,29 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto image = PictureDecoder::decode (data, size);
+    // A budget of 64 MiB: a damaged size may take at most that, and what it took comes back on
+    // failure.
+    constexpr juce::int64 budgetBytes = 64 * 1024 * 1024;
+    PictureDecoder::Budget budget (budgetBytes);
+    auto result = PictureDecoder::decode (data, size, budget);
+    auto& image = result.image;
+
+    if (image.isValid() != (result.failure == PictureDecoder::Failure::none))
+        __builtin_trap();
 
     if (! image.isValid())
-        return 0;
+    {
+        if (budget.getRemainingBytes() != budgetBytes)
+            __builtin_trap();
 
-    // Whatever comes out must be within the decoder's own bounds, in one of the two formats it
-    // makes, and every row of it must be readable (AddressSanitizer checks the reads).
-    if (! PictureDecoder::isAcceptableSize (image.getWidth(), image.getHeight())
-        || (image.getFormat() != juce::Image::ARGB && image.getFormat() != juce::Image::RGB))
+        return 0;
+    }
+
+    // Whatever comes out must be within the decoder's bounds, charged to the budget, in one of the
+    // two formats it makes, and every row of it must be readable (AddressSanitizer checks the reads).
+    if (image.getWidth() > 16384 || image.getHeight() > 16384
+         || budget.getRemainingBytes() != budgetBytes - (juce::int64) image.getWidth() * image.getHeight() * 4
+         || (image.getFormat() != juce::Image::ARGB && image.getFormat() != juce::Image::RGB))
         __builtin_trap();
 
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for the given number of seconds, seeded
-# from the corpora in tests/corpora and the project's own fixtures (the test pictures are generated into
+# Builds the libFuzzer targets with clang and runs each (catalogue, json-scan, picture) for the given
+# number of seconds, seeded from the corpora in tests/corpora and the project's own fixtures (the test pictures are generated into
 # build/fuzz/fixtures first). Crashing or slow inputs are saved under build/fuzz/artifacts/<target>/;
 # the run fails if any target finds one.
 #   scripts/fuzz.sh [seconds per target, default 60] [target...]
@@ -9,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 seconds=${1:-60}; shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(catalogue picture)
+[ ${#targets[@]} -gt 0 ] || targets=(catalogue json-scan picture)
 
 command -v clang++ >/dev/null || { bash scripts/setup.sh; DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-14-dev >/dev/null; }
 bash scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -28,14 +28,15 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus" "$artifacts"
 
     case $target in
-        catalogue) seeds=(tests/corpora/json-test-suite/test_parsing demo tests/fixtures/catalogues) ;;
+        catalogue|json-scan) seeds=(tests/corpora/json-test-suite/test_parsing demo tests/fixtures/catalogues) ;;
         picture)   seeds=(tests/corpora/pngsuite/png demo/pictures resources build/fuzz/fixtures) ;;
         *) echo "unknown fuzz target $target" >&2; exit 2 ;;
     esac
 
     for seed in "${seeds[@]}"; do
         [ -d "$seed" ] || { echo "fuzz: the seed folder $seed is missing" >&2; exit 2; }
-        find "$seed" -maxdepth 1 -type f ! -name '*.sh' ! -name '*.md' ! -name '*.stamp' -exec cp -n {} "$corpus/" \;
+        # Not the big test pictures: each input would cost the fuzzer a large decode.
+        find "$seed" -maxdepth 1 -type f ! -name '*.sh' ! -name '*.md' ! -name '*.stamp' ! -name 'big-*' -exec cp -n {} "$corpus/" \;
     done
 
     echo "== $target: $seconds s over $(ls "$corpus" | wc -l) inputs"

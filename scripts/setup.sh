@@ -8,7 +8,7 @@ packages=(
     # Build
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source juce-tools
-    libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
+    libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev libgif-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev
     # Run: fonts, the certificate store, the link opener
     fonts-dejavu-core ca-certificates xdg-utils

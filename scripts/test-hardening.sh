@@ -4,7 +4,8 @@
 #     JUCE): every unit and window test, the hostile-server table included;
 #  2. ThreadSanitizer build (program, tests and JUCE): the same tests, among them the catalogue
 #     worker and its hand-off with views destroyed mid-download 50 times over;
-#  3. each libFuzzer target for a minute over its corpus (scripts/fuzz.sh);
+#  3. each libFuzzer target for a minute over its corpus (scripts/fuzz.sh), the differential one of
+#     the catalogue's scan against the framework's JSON reader among them;
 #  4. a whole run with the demo catalogue under valgrind: no leak of the program's own; and the
 #     peak memory of runs with the demo catalogue and with 200 plug-ins with 1024 x 1024 pictures.
 # Any sanitizer report, fuzzing find, leak or failed test fails the run.
@@ -54,7 +55,7 @@ step "build: thread" bash scripts/build.sh build/tsan "${sanitized[@]}" -DQUILLM
 step "thread: unit tests" ctestIn build/tsan -L "unit|slow" -j 2
 step "thread: window tests" ctestIn build/tsan -L app
 
-step "fuzz: $fuzzSeconds s per target" bash scripts/fuzz.sh "$fuzzSeconds" catalogue picture
+step "fuzz: $fuzzSeconds s per target" bash scripts/fuzz.sh "$fuzzSeconds" catalogue json-scan picture
 
 #==================================================================================================
 # Whole runs of the Release program, from start to close.

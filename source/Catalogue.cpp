@@ -1,42 +1,125 @@
 #include "Catalogue.h"
 
 #include <cstring>
+#include <limits>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
-int findJsonNestingDepth (const juce::String& jsonText, int stopAbove)
+JsonTextMeasure measureJsonText (const juce::String& jsonText, int depthLimit, int containerLimit, int memberLimit, int nameLimit)
 {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
+    JsonTextMeasure measure;
 
-    for (auto p = jsonText.getCharPointer(); ! p.isEmpty(); ++p)
+    // One entry per open array or object: whether it is an object, and its members so far.
+    struct Level
     {
-        auto c = *p;
+        bool isObject;
+        int members;
+    };
 
-        if (inString)
+    std::vector<Level> open;
+    std::unordered_set<std::string_view> names;
+
+    // The last string, while nothing but white space has followed it: a member's name when a ':'
+    // comes next.
+    std::string_view lastString;
+    bool lastStringIsNext = false;
+
+    auto exceeded = [&]
+    {
+        return measure.deepestNesting > depthLimit || measure.containers > containerLimit
+            || measure.mostMembers > memberLimit || measure.distinctNames > nameLimit;
+    };
+
+    for (auto p = jsonText.getCharPointer(); ! p.isEmpty();)
+    {
+        auto* start = p.getAddress();
+        auto c = p.getAndAdvance();
+
+        if (c == '"' || c == '\'')
         {
-            if (escaped)           escaped = false;
-            else if (c == '\\')    escaped = true;
-            else if (c == '"')     inString = false;
+            // To the next quote of the same kind; a backslash takes the next character with it.
+            // A string the text ends inside is where the reader stops too.
+            for (;;)
+            {
+                if (p.isEmpty())
+                    return measure;
+
+                auto inside = p.getAndAdvance();
+
+                if (inside == c)
+                    break;
+
+                if (inside == '\\')
+                {
+                    if (p.isEmpty())
+                        return measure;
+
+                    ++p;
+                }
+            }
+
+            lastString = std::string_view (start + 1, (size_t) (p.getAddress() - start - 2));
+            lastStringIsNext = true;
             continue;
         }
 
-        if (c == '"')
+        if (juce::CharacterFunctions::isWhitespace (c))
+            continue;
+
+        const auto follows = std::exchange (lastStringIsNext, false);
+
+        if (c == '-')
         {
-            inString = true;
+            // The reader skips white space after a '-' and takes the next character for a digit
+            // without looking at it: a quote or bracket there opens nothing.
+            p = p.findEndOfWhitespace();
+
+            if (! p.isEmpty())
+                ++p;
         }
         else if (c == '[' || c == '{')
         {
-            deepest = juce::jmax (deepest, ++depth);
-
-            if (deepest > stopAbove)
-                break;
+            open.push_back ({ c == '{', 0 });
+            measure.deepestNesting = juce::jmax (measure.deepestNesting, (int) open.size());
+            ++measure.containers;
         }
-        else if ((c == ']' || c == '}') && depth > 0)
+        else if (c == ']' || c == '}')
         {
-            --depth;
+            if (! open.empty())
+                open.pop_back();
         }
+        else if (c == ':' && ! open.empty() && open.back().isObject)
+        {
+            measure.mostMembers = juce::jmax (measure.mostMembers, ++open.back().members);
+
+            if (follows)
+            {
+                names.insert (lastString);
+                measure.distinctNames = (int) names.size();
+            }
+        }
+
+        if (exceeded())
+            break;
     }
 
-    return deepest;
+    return measure;
+}
+
+bool isWithinCatalogueBounds (const JsonTextMeasure& measure) noexcept
+{
+    return measure.deepestNesting <= maxCatalogueNestingDepth
+        && measure.containers <= maxCatalogueContainers
+        && measure.mostMembers <= maxCatalogueObjectMembers
+        && measure.distinctNames <= maxCatalogueDistinctNames;
+}
+
+int findJsonNestingDepth (const juce::String& jsonText, int stopAbove)
+{
+    constexpr auto unlimited = std::numeric_limits<int>::max();
+    return measureJsonText (jsonText, stopAbove, unlimited, unlimited, unlimited).deepestNesting;
 }
 
 juce::String makeValidUtf8 (const juce::String& text)
@@ -181,12 +264,9 @@ namespace
     }
 }
 
-bool parseCatalogue (const juce::String& catalogueText,
-                     juce::OwnedArray<BannerInfo>& mainBanners,
-                     juce::OwnedArray<BannerInfo>& footers,
-                     juce::OwnedArray<PluginInfo>& plugins)
+juce::String makeReadableJson (const juce::String& text)
 {
-    auto jsonText = replaceNulEscapes (makeValidUtf8 (catalogueText));
+    auto jsonText = replaceNulEscapes (makeValidUtf8 (text));
 
     // The framework's reader takes the character after a '-' for a digit without looking, so at
     // the end of the text it steps over the final NUL and reads on beyond it. A text that ends in
@@ -195,7 +275,20 @@ bool parseCatalogue (const juce::String& catalogueText,
     if (jsonText.trimEnd().endsWithChar ('-'))
         jsonText << '0';
 
-    if (findJsonNestingDepth (jsonText) > maxCatalogueNestingDepth)
+    return jsonText;
+}
+
+bool parseCatalogue (const juce::String& catalogueText,
+                     juce::OwnedArray<BannerInfo>& mainBanners,
+                     juce::OwnedArray<BannerInfo>& footers,
+                     juce::OwnedArray<PluginInfo>& plugins)
+{
+    if (catalogueText.getNumBytesAsUTF8() > maxCatalogueBytes)
+        return false;
+
+    auto jsonText = makeReadableJson (catalogueText);
+
+    if (! isWithinCatalogueBounds (measureJsonText (jsonText)))
         return false;
 
     auto root = juce::JSON::parse (jsonText);

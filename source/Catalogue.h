@@ -22,14 +22,67 @@ struct PluginInfo
     juce::URL macUrl;           // "MAC URL": opened by a click on the download icon
 };
 
-/** A catalogue nested deeper than this is refused before the JSON reader sees it: the reader
-    recurses once per level, and a hostile text could otherwise exhaust the thread's stack.
-    A real catalogue needs three levels. */
+/*  Bounds on a catalogue text, each checked before the framework's JSON reader sees the text: the
+    reader's time and memory grow with what they bound, and a catalogue comes from outside. The
+    costliest catalogues within them took 0.3 s and 80 MB to read here (made by
+    bench/make-costly-catalogues.py). A real catalogue is a few kilobytes of tens of
+    records with six member names, far inside every bound.
+*/
+
+/** The largest catalogue body read, 4 MiB: a thousand times a real catalogue, yet small enough
+    that its values, up to about 20 bytes of memory for each byte of text, stay under 100 MB. */
+constexpr size_t maxCatalogueBytes = (size_t) 4 * 1024 * 1024;
+
+/** The deepest nesting of arrays and objects: the reader recurses once per level, and a hostile
+    text could otherwise exhaust the thread's stack. A real catalogue needs three levels. */
 constexpr int maxCatalogueNestingDepth = 256;
 
-/** Returns the deepest nesting of arrays and objects in a JSON text, counting only brackets
-    outside strings. Stops counting once the depth passes the given limit. */
+/** The most arrays and objects in the whole text. Every record is one, and an empty object costs
+    about 450 bytes once read (an object, its record and their bookkeeping): 20,000 of them stay
+    under 10 MB, where 4 MiB of "{}," would take 600 MB. */
+constexpr int maxCatalogueContainers = 20000;
+
+/** The most members of one object. The reader finds a member's name by walking the object's
+    members, so an object of n members costs n squared steps; a record has six. */
+constexpr int maxCatalogueObjectMembers = 256;
+
+/** The most different member names in the whole text, counted as written. The framework keeps
+    every name in one sorted table and inserts each new one by moving those after it: 65,536 names
+    took 2.9 s here; 16,384 in falling order, in a body filled up to 4 MiB, take 0.3 s. */
+constexpr int maxCatalogueDistinctNames = 16384;
+
+/** What reading a JSON text would cost the framework's reader, counted without reading it. */
+struct JsonTextMeasure
+{
+    int deepestNesting = 0;   // arrays and objects within one another
+    int containers = 0;       // arrays and objects in all
+    int mostMembers = 0;      // members of the fullest object
+    int distinctNames = 0;    // different member names, as written (escapes not decoded)
+};
+
+/** Counts, in one pass, what the framework's JSON reader would build from the text, following the
+    reader's own lexical rules: strings in double or single quotes, a backslash taking the next
+    character whatever it is, and a '-' taking the next character after any white space as the
+    first digit of a number whatever that character is. For any text the reader accepts, each
+    count is at least what the reader builds; text after the root value counts as well.
+
+    Stops as soon as one count passes its limit, and returns the counts reached so far. */
+JsonTextMeasure measureJsonText (const juce::String& jsonText,
+                                 int depthLimit = maxCatalogueNestingDepth,
+                                 int containerLimit = maxCatalogueContainers,
+                                 int memberLimit = maxCatalogueObjectMembers,
+                                 int nameLimit = maxCatalogueDistinctNames);
+
+/** True when every count is within the catalogue bounds above. */
+bool isWithinCatalogueBounds (const JsonTextMeasure& measure) noexcept;
+
+/** The deepest nesting of arrays and objects in a JSON text, as measureJsonText counts it. Stops
+    counting once the depth passes the given limit. */
 int findJsonNestingDepth (const juce::String& jsonText, int stopAbove = maxCatalogueNestingDepth);
+
+/** The text as parseCatalogue hands it to the framework's JSON reader: made valid UTF-8, escaped
+    NULs replaced, and a final '-' given a digit (see the definitions). */
+juce::String makeReadableJson (const juce::String& text);
 
 /** Returns a copy of the text, up to its first NUL, in which every byte that does not belong to
     a complete UTF-8 sequence is replaced by U+FFFD. The framework's string code assumes
@@ -46,7 +99,8 @@ juce::String replaceNulEscapes (const juce::String& jsonText);
 /** Reads a catalogue text into its three lists, in document order.
 
     Returns true when the text's root value is a JSON object (the lists may still be empty);
-    otherwise returns false and leaves the lists empty. Every record has an invalid image.
+    otherwise returns false and leaves the lists empty. A text of more than maxCatalogueBytes, or
+    one that passes any other catalogue bound above, is refused the same way, unread. Every record has an invalid image.
     Bytes that are no UTF-8 and \u0000 escapes are read as U+FFFD.
     Pure: no network, no shared state, no logging.
 */

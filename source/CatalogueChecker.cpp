@@ -88,14 +88,6 @@ namespace
         return juce::String (n) + " " + noun + (n == 1 ? "" : "s");
     }
 
-    juce::String formatMemory (juce::int64 bytes)
-    {
-        if (bytes < 1024 * 1024)
-            return juce::String ((double) bytes / 1024.0, 1) + " KiB";
-
-        return juce::String ((double) bytes / (1024.0 * 1024.0), 1) + " MiB";
-    }
-
     /** A picture address without a scheme ("pictures/a.png"). */
     bool isRelativeAddress (const juce::String& address)
     {
@@ -125,13 +117,10 @@ CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck)
     checkEntries();
 
     auto memory = juce::String (numPicturesShown) + " of " + juce::String (numPictures) + " pictures shown, "
-                + formatMemory (decodedBytes) + " of memory decoded";
+                + CatalogueReading::describeMemory (decodedBytes) + " of memory decoded";
 
-    if (auto budget = CatalogueReading::getDecodedMemoryBudget())
-        add (decodedBytes > *budget ? Level::error : Level::info, "catalogue",
-             memory + " (the budget is " + formatMemory (*budget) + ")");
-    else
-        add (Level::info, "catalogue", memory + " (no budget for all pictures together)");
+    add (Level::info, "catalogue", memory + " (the budget for all pictures together is "
+                                 + CatalogueReading::describeMemory (CatalogueReading::getDecodedMemoryBudget()) + ")");
 }
 
 bool CatalogueChecker::readCatalogue (juce::MemoryBlock& body)
@@ -301,10 +290,10 @@ CatalogueReading::Picture CatalogueChecker::loadPicture (const juce::URL& addres
             return missing;
         }
 
-        return CatalogueReading::decodePicture (body);
+        return CatalogueReading::decodePicture (body, pictureBudget);
     }
 
-    return CatalogueReading::fetchPicture (address, session);
+    return CatalogueReading::fetchPicture (address, session, pictureBudget);
 }
 
 void CatalogueChecker::checkPicture (const juce::var& entry, const juce::String& entryLocation, const juce::URL& address,

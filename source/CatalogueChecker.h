@@ -54,6 +54,7 @@ private:
 
     juce::String source;
     HttpFetch::Session session;   // the catalogue's requests share it, as the program's do
+    PictureDecoder::Budget pictureBudget;   // and its pictures this, as the program's do
     long status = 0;              // the HTTP status the catalogue came with
     juce::File localFolder;   // the folder of a local catalogue; relative picture addresses name files in it
     bool catalogueUnreadable = false;

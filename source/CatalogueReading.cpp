@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace CatalogueReading
 {
@@ -79,25 +80,49 @@ namespace
         return start;
     }
 
-    juce::String explainUndecodable (const juce::String& format, const uint8* bytes, size_t numBytes)
+    /** The decoder's reason, with what a maker needs to find the cause: the body's start when it
+        is no picture, the declared size when that is what stopped it. */
+    juce::String explainUndecodable (PictureDecoder::Failure failure, const juce::String& format,
+                                     const uint8* bytes, size_t numBytes, juce::int64 budgetLeft)
     {
-        if (numBytes == 0)
-            return "empty body";
+        using PictureDecoder::Failure;
+        auto size = readDeclaredSize (format, bytes, numBytes);
+        auto sizeText = size ? juce::String (size->first) + " x " + juce::String (size->second) + " pixels" : juce::String();
 
-        if (numBytes < 5)
-            return "only " + juce::String ((juce::int64) numBytes) + " bytes, too short for a picture";
+        switch (failure)
+        {
+            case Failure::notAPicture:
+                if (numBytes == 0)
+                    return "empty body";
 
-        if (format.isEmpty())
-            return "not a PNG, JPEG or GIF picture (" + juce::String ((juce::int64) numBytes)
-                 + " bytes beginning \"" + describeStart (bytes, numBytes) + "\")";
+                if (numBytes < 5)
+                    return "only " + juce::String ((juce::int64) numBytes) + " bytes, too short for a picture";
 
-        if (auto size = readDeclaredSize (format, bytes, numBytes))
-            if (! PictureDecoder::isAcceptableSize (size->first, size->second))
-                return "too large: " + juce::String (size->first) + " x " + juce::String (size->second)
-                     + " pixels (the limit is " + juce::String (PictureDecoder::maxSide) + " pixels a side and "
+                return "not a PNG, JPEG or GIF picture (" + juce::String ((juce::int64) numBytes)
+                     + " bytes beginning \"" + describeStart (bytes, numBytes) + "\")";
+
+            case Failure::tooLarge:
+                return "too large: " + (size ? sizeText : juce::String ("its declared size"))
+                     + " (the limit is " + juce::String (PictureDecoder::maxSide) + " pixels a side and "
                      + juce::String (PictureDecoder::maxPixels / (1024 * 1024)) + " megapixels)";
 
-        return "damaged " + format + " data";
+            case Failure::overBudget:
+                return "over the budget for all pictures together: "
+                     + (size ? sizeText + " need " + describeMemory (size->first * size->second * PictureDecoder::bytesChargedPerPixel) + ", "
+                             : juce::String())
+                     + describeMemory (budgetLeft) + " of " + describeMemory (PictureDecoder::maxBytesPerCatalogue) + " left";
+
+            case Failure::tooMuchWork:
+                return "too much decoding work: " + (size ? sizeText + " in " : juce::String()) + format
+                     + " (the limit is " + juce::String (PictureDecoder::maxDecodingWork / 1000000)
+                     + " million pixels times JPEG scans, and " + juce::String (PictureDecoder::maxJpegScans) + " scans)";
+
+            case Failure::damaged:
+            case Failure::none:
+                break;
+        }
+
+        return "damaged " + (format.isNotEmpty() ? format + " " : juce::String()) + "data";
     }
 
     juce::int64 getDecodedSize (const juce::Image& image)
@@ -106,17 +131,36 @@ namespace
         return (juce::int64) data.lineStride * data.height;
     }
 
-    /** The reader's own guards, then the framework's JSON reader, keeping its error. */
+    /** Which of the catalogue's bounds the text passes, or nothing. */
+    juce::String describeBoundPassed (const JsonTextMeasure& measure)
+    {
+        if (measure.deepestNesting > maxCatalogueNestingDepth)
+            return "arrays and objects nested more than " + juce::String (maxCatalogueNestingDepth) + " deep";
+
+        if (measure.containers > maxCatalogueContainers)
+            return "more than " + juce::String (maxCatalogueContainers) + " arrays and objects";
+
+        if (measure.mostMembers > maxCatalogueObjectMembers)
+            return "an object of more than " + juce::String (maxCatalogueObjectMembers) + " members";
+
+        if (measure.distinctNames > maxCatalogueDistinctNames)
+            return "more than " + juce::String (maxCatalogueDistinctNames) + " different member names";
+
+        return {};
+    }
+
+    /** The reader's own guards and bounds, then the framework's JSON reader, keeping its error.
+        Nothing passes to the reader that the program would not read itself. */
     juce::Result parseAsTheReaderDoes (const juce::String& text, juce::var& root)
     {
-        auto jsonText = replaceNulEscapes (makeValidUtf8 (text));
+        if (text.getNumBytesAsUTF8() > maxCatalogueBytes)
+            return juce::Result::fail ("more than " + describeMemory ((juce::int64) maxCatalogueBytes) + " of text");
 
-        if (jsonText.trimEnd().endsWithChar ('-'))
-            jsonText << '0';
+        auto jsonText = makeReadableJson (text);
+        auto boundPassed = describeBoundPassed (measureJsonText (jsonText));
 
-        if (findJsonNestingDepth (jsonText) > maxCatalogueNestingDepth)
-            return juce::Result::fail ("arrays and objects nested more than "
-                                       + juce::String (maxCatalogueNestingDepth) + " deep");
+        if (boundPassed.isNotEmpty())
+            return juce::Result::fail ("beyond the catalogue's bounds: " + boundPassed);
 
         auto result = juce::JSON::parse (jsonText, root);
 
@@ -143,24 +187,27 @@ namespace
 }
 
 //==============================================================================
-Picture decodePicture (const juce::MemoryBlock& body)
+Picture decodePicture (const juce::MemoryBlock& body, PictureDecoder::Budget& budget)
 {
     Picture picture;
     const auto* bytes = static_cast<const uint8*> (body.getData());
 
     picture.numBytes = body.getSize();
     picture.format = recogniseFormat (bytes, picture.numBytes);
-    picture.image = PictureDecoder::decode (bytes, picture.numBytes);
+
+    auto budgetLeft = budget.getRemainingBytes();
+    auto decoded = PictureDecoder::decode (bytes, picture.numBytes, budget);
+    picture.image = decoded.image;
 
     if (picture.image.isValid())
         picture.decodedBytes = getDecodedSize (picture.image);
     else
-        picture.failure = explainUndecodable (picture.format, bytes, picture.numBytes);
+        picture.failure = explainUndecodable (decoded.failure, picture.format, bytes, picture.numBytes, budgetLeft);
 
     return picture;
 }
 
-Picture fetchPicture (const juce::URL& url, HttpFetch::Session& session)
+Picture fetchPicture (const juce::URL& url, HttpFetch::Session& session, PictureDecoder::Budget& budget)
 {
     // Taken as text and requested exactly as written: parsing it again would re-encode its query.
     auto address = juce::URL::createWithoutParsing (MainComponent::rewriteShareLink (url.toString (true)));
@@ -175,7 +222,7 @@ Picture fetchPicture (const juce::URL& url, HttpFetch::Session& session)
         return picture;
     }
 
-    auto picture = decodePicture (body);
+    auto picture = decodePicture (body, budget);
     picture.status = answer.status;
 
     if (! picture.image.isValid())
@@ -202,6 +249,12 @@ bool readCatalogue (const juce::MemoryBlock& body,
                     juce::var& root, juce::String& failure)
 {
     root = juce::var();
+
+    if (body.getSize() > maxCatalogueBytes)
+    {
+        failure = describeOversizedBody (body);
+        return false;
+    }
 
     // As the worker does: a NUL byte ends the text.
     auto text = body.toString();
@@ -240,6 +293,12 @@ juce::String describeUnreadableText (const juce::String& text)
     return "the document is not a JSON object";
 }
 
+juce::String describeOversizedBody (const juce::MemoryBlock& body)
+{
+    return "a body of " + describeMemory ((juce::int64) body.getSize()) + ", beyond the catalogue's limit of "
+         + describeMemory ((juce::int64) maxCatalogueBytes);
+}
+
 juce::String describeTextlessBody (const juce::MemoryBlock& body)
 {
     return body.isEmpty() ? "empty body" : "the body begins with a NUL byte";
@@ -269,10 +328,22 @@ juce::String noteStatus (const juce::String& reason, long status)
     return reason + "; the server answered HTTP " + juce::String ((juce::int64) status);
 }
 
-std::optional<juce::int64> getDecodedMemoryBudget()
+juce::int64 getDecodedMemoryBudget()
 {
-    // None yet: each picture is bounded on its own (PictureDecoder::maxPixels).
-    return std::nullopt;
+    return PictureDecoder::maxBytesPerCatalogue;
+}
+
+juce::String describeMemory (juce::int64 bytes)
+{
+    constexpr juce::int64 kib = 1024, mib = kib * 1024, gib = mib * 1024;
+
+    if (bytes >= gib && bytes % gib == 0)
+        return juce::String (bytes / gib) + " GiB";
+
+    if (bytes < mib)
+        return juce::String ((double) bytes / (double) kib, 1) + " KiB";
+
+    return juce::String ((double) bytes / (double) mib, 1) + " MiB";
 }
 
 juce::String makePrintable (const juce::String& text)

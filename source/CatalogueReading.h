@@ -2,8 +2,8 @@
 
 #include "Catalogue.h"
 #include "HttpFetch.h"
+#include "PictureDecoder.h"
 
-#include <optional>
 
 /** How the program fetches and reads a catalogue and its pictures, with the reason for each
     failure in words. The program's worker and quillmoor-catalogue-check both go through here, so
@@ -25,12 +25,12 @@ namespace CatalogueReading
         juce::int64 decodedBytes = 0;   // the memory the decoded picture takes
     };
 
-    /** The share-link rewrite, the request and the decoder of the storefront, within a session
-        that the catalogue's other requests share. */
-    Picture fetchPicture (const juce::URL& address, HttpFetch::Session& session);
+    /** The share-link rewrite, the request and the decoder of the storefront, within the session
+        and the budget of decoded memory that the catalogue's other pictures share. */
+    Picture fetchPicture (const juce::URL& address, HttpFetch::Session& session, PictureDecoder::Budget& budget);
 
     /** The decoder alone, on a body already in memory. */
-    Picture decodePicture (const juce::MemoryBlock& body);
+    Picture decodePicture (const juce::MemoryBlock& body, PictureDecoder::Budget& budget);
 
     /** The catalogue's request. On failure the body is empty and failure says why; a body that
         came with an error status gets that status noted in failure all the same. */
@@ -49,6 +49,9 @@ namespace CatalogueReading
     /** Why the worker could not read this catalogue text. */
     juce::String describeUnreadableText (const juce::String& text);
 
+    /** Why a catalogue body is refused before it is read: it is beyond maxCatalogueBytes. */
+    juce::String describeOversizedBody (const juce::MemoryBlock& body);
+
     /** Why a catalogue body is no text at all: empty, or beginning with a NUL byte. */
     juce::String describeTextlessBody (const juce::MemoryBlock& body);
 
@@ -59,8 +62,11 @@ namespace CatalogueReading
         a picture or catalogue that is an error page says so. */
     juce::String noteStatus (const juce::String& reason, long status);
 
-    /** The decoded memory all of a catalogue's pictures may take together, where the program sets one. */
-    std::optional<juce::int64> getDecodedMemoryBudget();
+    /** The decoded memory all of a catalogue's pictures may take together. */
+    juce::int64 getDecodedMemoryBudget();
+
+    /** An amount of memory for people: "3.5 KiB", "678.5 MiB", "1 GiB". */
+    juce::String describeMemory (juce::int64 bytes);
 
     /** The text with every control character replaced by '?': addresses come from outside and
         must not reach a terminal as commands. */

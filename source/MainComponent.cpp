@@ -239,6 +239,10 @@ namespace
         if (! answer.succeeded())
             return CatalogueReading::tellWhy ("catalogue", endpoint, CatalogueReading::describeFailedRequest (endpoint, answer));
 
+        // A body beyond the catalogue's bound is refused before it becomes text.
+        if (body.getSize() > maxCatalogueBytes)
+            return CatalogueReading::tellWhy ("catalogue", endpoint, CatalogueReading::describeOversizedBody (body));
+
         QUILLMOOR_BENCHMARK_PROBE ("catalogue-received");
 
         // A NUL byte ends the text, so an empty body and one that starts with NUL both give nothing.
@@ -258,14 +262,17 @@ namespace
 
         // One picture after another; a failed one leaves its record without a picture. The view
         // is not consulted meanwhile: a view destroyed now simply never receives the records.
+        // Together the pictures stay within one budget: once it is spent, the rest fail.
+        PictureDecoder::Budget pictureBudget;
+
         for (auto* banner : *mainBanners)
-            banner->image = MainComponent::loadImageFromURL (banner->imageUrl, session);
+            banner->image = MainComponent::loadImageFromURL (banner->imageUrl, session, pictureBudget);
 
         for (auto* footer : *footers)
-            footer->image = MainComponent::loadImageFromURL (footer->imageUrl, session);
+            footer->image = MainComponent::loadImageFromURL (footer->imageUrl, session, pictureBudget);
 
         for (auto* plugin : *plugins)
-            plugin->image = MainComponent::loadImageFromURL (plugin->imageUrl, session);
+            plugin->image = MainComponent::loadImageFromURL (plugin->imageUrl, session, pictureBudget);
 
         QUILLMOOR_BENCHMARK_PROBE ("pictures-fetched");
 
@@ -349,12 +356,14 @@ juce::String MainComponent::rewriteShareLink (const juce::String& address)
 juce::Image MainComponent::loadImageFromURL (const juce::URL& url)
 {
     HttpFetch::Session session;
-    return loadImageFromURL (url, session);
+    PictureDecoder::Budget budget;
+    return loadImageFromURL (url, session, budget);
 }
 
-juce::Image MainComponent::loadImageFromURL (const juce::URL& url, HttpFetch::Session& session)
+juce::Image MainComponent::loadImageFromURL (const juce::URL& url, HttpFetch::Session& session,
+                                             PictureDecoder::Budget& budget)
 {
-    auto picture = CatalogueReading::fetchPicture (url, session);
+    auto picture = CatalogueReading::fetchPicture (url, session, budget);
 
     if (! picture.image.isValid())
         CatalogueReading::tellWhy ("picture", url, picture.failure);

@@ -3,6 +3,7 @@
 #include "BrightScrollbarLookAndFeel.h"
 #include "Catalogue.h"
 #include "HttpFetch.h"
+#include "PictureDecoder.h"
 #include "PluginListComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,8 +31,11 @@ public:
         view is gone. */
     static juce::Image loadImageFromURL (const juce::URL& url);
 
-    /** The same within a run of requests that share connections (the catalogue worker's). */
-    static juce::Image loadImageFromURL (const juce::URL& url, HttpFetch::Session& session);
+    /** The same within a catalogue worker's run: its requests share connections (the session)
+        and its pictures share one budget of decoded memory; a picture that would cross the budget
+        is not decoded and gives an invalid image, as any other failure does. */
+    static juce::Image loadImageFromURL (const juce::URL& url, HttpFetch::Session& session,
+                                         PictureDecoder::Budget& budget);
 
     /** The share-link rewrite: an address that mentions the file-sharing service's domain, in any
         letter case, is turned into the service's direct download, with its query replaced by

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
+#include <gif_lib.h>
 #include <png.h>
 #include <jpeglib.h>
 #include <jerror.h>
@@ -21,8 +23,59 @@ bool isAcceptableSize (juce::int64 width, juce::int64 height) noexcept
         && width * height <= maxPixels;
 }
 
+const char* describe (Failure failure) noexcept
+{
+    switch (failure)
+    {
+        case Failure::none:         return "decoded";
+        case Failure::notAPicture:  return "not a PNG, JPEG or GIF picture";
+        case Failure::damaged:      return "damaged or cut short";
+        case Failure::tooLarge:     return "larger than 16384 pixels a side or 64 megapixels";
+        case Failure::overBudget:   return "beyond the catalogue's 1 GiB budget for pictures";
+        case Failure::tooMuchWork:  return "too much work to decode (too many progressive scans)";
+    }
+
+    return "unknown";
+}
+
+bool Budget::tryToTake (int width, int height) noexcept
+{
+    const auto bytes = (juce::int64) width * height * bytesChargedPerPixel;
+
+    if (width <= 0 || height <= 0 || bytes > remaining)
+        return false;
+
+    remaining -= bytes;
+    return true;
+}
+
+void Budget::giveBack (int width, int height) noexcept
+{
+    remaining += (juce::int64) width * height * bytesChargedPerPixel;
+}
+
 namespace
 {
+    /** The checks every format makes once its headers give the picture's size, before any pixel
+        memory is allocated: the size limits, then the budget, which is charged here. */
+    Failure admit (juce::int64 width, juce::int64 height, Budget& budget) noexcept
+    {
+        if (! isAcceptableSize (width, height))
+            return Failure::tooLarge;
+
+        if (! budget.tryToTake ((int) width, (int) height))
+            return Failure::overBudget;
+
+        return Failure::none;
+    }
+
+    /** The result of a decode that failed after admit() charged the budget. */
+    Result giveBackAfter (Failure failure, int width, int height, Budget& budget) noexcept
+    {
+        budget.giveBack (width, height);
+        return { {}, failure };
+    }
+
     //==============================================================================
     /*  PNG, through libpng's simplified API: it catches libpng's errors inside libpng itself, so a
         damaged file comes back as a failed call instead of a jump through our frames.
@@ -43,7 +96,7 @@ namespace
         }
     }
 
-    juce::Image decodePng (const uint8* bytes, size_t numBytes)
+    Result decodePng (const uint8* bytes, size_t numBytes, Budget& budget)
     {
         png_image png;
         std::memset (&png, 0, sizeof (png));
@@ -51,7 +104,7 @@ namespace
 
         // On failure libpng has already released what it allocated.
         if (png_image_begin_read_from_memory (&png, bytes, numBytes) == 0)
-            return {};
+            return { {}, Failure::damaged };
 
         struct ReleaseOnReturn
         {
@@ -59,8 +112,11 @@ namespace
             ~ReleaseOnReturn() { png_image_free (&image); }
         } release { png };
 
-        if (! isAcceptableSize (png.width, png.height))
-            return {};
+        // One pass over the pixels (seven partial ones when interlaced): far below the work limit.
+        if (auto failure = admit (png.width, png.height, budget); failure != Failure::none)
+            return { {}, failure };
+
+        const auto width = (int) png.width, height = (int) png.height;
 
         // An alpha channel or a transparent colour (tRNS) both make an image with alpha.
         const auto hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
@@ -71,13 +127,13 @@ namespace
 
         // libpng writes the rows straight into the picture, in the framework's byte order: no
         // second copy of the pixels and no pass over them beyond premultiplying the alpha.
-        juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, (int) png.width, (int) png.height, false);
+        juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
 
         {
             juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
 
             if (png_image_finish_read (&png, nullptr, data.data, (png_int_32) data.lineStride, nullptr) == 0)
-                return {};
+                return giveBackAfter (Failure::damaged, width, height, budget);
 
             if (hasAlpha)
                 for (int y = 0; y < data.height; ++y)
@@ -89,7 +145,7 @@ namespace
                 }
         }
 
-        return image;
+        return { image, Failure::none };
     }
 
     //==============================================================================
@@ -108,16 +164,77 @@ namespace
         std::longjmp (reinterpret_cast<JpegErrorManager*> (info->err)->jumpBuffer, 1);
     }
 
-    /** A progressive JPEG may hold any number of scans, each a pass over the whole picture: a small
-        file of thousands of tiny scans would keep the decoder busy for minutes. Real files have
-        about ten; this is the bound libjpeg-turbo's own tools use. */
-    constexpr int maxJpegScans = 500;
+    /** libjpeg's progress hook, with a note of why it stopped the decoder. */
+    struct JpegProgress
+    {
+        jpeg_progress_mgr base;   // first, so that libjpeg's pointer to it leads back here
+        bool tooMuchWork = false;
+    };
 
+    /** The work done so far, counted as the scans begun times the picture's pixels. */
+    bool isTooMuchWork (juce::int64 scans, juce::int64 width, juce::int64 height) noexcept
+    {
+        return scans > maxJpegScans || scans * width * height > maxDecodingWork;
+    }
+
+    /** Stops the decoder once it starts more scans than the work limit allows. The scans are
+        counted before decoding (countJpegScans), so this only catches what that count missed. */
     void onJpegProgress (j_common_ptr info)
     {
-        if (info->is_decompressor
-             && reinterpret_cast<j_decompress_ptr> (info)->input_scan_number > maxJpegScans)
+        if (! info->is_decompressor)
+            return;
+
+        auto* decompressor = reinterpret_cast<j_decompress_ptr> (info);
+
+        if (isTooMuchWork (decompressor->input_scan_number, decompressor->image_width, decompressor->image_height))
+        {
+            reinterpret_cast<JpegProgress*> (info->progress)->tooMuchWork = true;
             leaveJpegDecoder (info);
+        }
+    }
+
+    /** The number of scans in a JPEG, found by walking its markers as libjpeg does, without
+        decoding anything: each scan starts with an SOS marker, and its entropy-coded data runs to
+        the next marker (0xFF followed by neither a stuffed 0x00 nor a restart marker). */
+    juce::int64 countJpegScans (const uint8* bytes, size_t numBytes) noexcept
+    {
+        juce::int64 scans = 0;
+        size_t i = 2;
+
+        while (i + 1 < numBytes)
+        {
+            if (bytes[i] != 0xff || bytes[i + 1] == 0xff)
+            {
+                ++i;   // stray bytes and fill bytes before a marker
+                continue;
+            }
+
+            const auto marker = bytes[i + 1];
+
+            if (marker == 0xd9)
+                break;   // the end of the picture
+
+            if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8))
+            {
+                i += 2;   // markers without a length
+                continue;
+            }
+
+            if (i + 3 >= numBytes)
+                break;
+
+            i += 2 + (size_t) ((bytes[i + 2] << 8) | bytes[i + 3]);
+
+            if (marker == 0xda)
+            {
+                ++scans;
+
+                while (i + 1 < numBytes && ! (bytes[i] == 0xff && bytes[i + 1] != 0 && (bytes[i + 1] < 0xd0 || bytes[i + 1] > 0xd7)))
+                    ++i;
+            }
+        }
+
+        return scans;
     }
 
     void onJpegMessage (j_common_ptr info, int level)
@@ -147,8 +264,8 @@ namespace
         {
             std::memset (&info, 0, sizeof (info));
             std::memset (&errors, 0, sizeof (errors));
-            std::memset (&progress, 0, sizeof (progress));
-            progress.progress_monitor = onJpegProgress;
+            std::memset (&progress.base, 0, sizeof (progress.base));
+            progress.base.progress_monitor = onJpegProgress;
 
             info.err = jpeg_std_error (&errors.base);
             errors.base.error_exit = leaveJpegDecoder;
@@ -164,7 +281,7 @@ namespace
 
         jpeg_decompress_struct info;
         JpegErrorManager errors;
-        jpeg_progress_mgr progress;
+        JpegProgress progress;
         bool created = false;
 
         JUCE_DECLARE_NON_COPYABLE (JpegReader)
@@ -177,7 +294,7 @@ namespace
 
         jpeg_create_decompress (&reader.info);
         reader.created = true;
-        reader.info.progress = &reader.progress;
+        reader.info.progress = &reader.progress.base;
 
         jpeg_mem_src (&reader.info, bytes, (unsigned long) numBytes);
 
@@ -188,22 +305,25 @@ namespace
         return true;
     }
 
-    bool readJpegPixels (JpegReader& reader, juce::Image::BitmapData& data)
+    /** Starts the decompression; for a progressive picture this reads every scan. */
+    bool startJpegDecompress (JpegReader& reader)
     {
         if (setjmp (reader.errors.jumpBuffer) != 0)
             return false;
 
-        if (! jpeg_start_decompress (&reader.info))
-            return false;
+        return jpeg_start_decompress (&reader.info)
+            && reader.info.output_components == 3
+            && reader.info.output_width == reader.info.image_width
+            && reader.info.output_height == reader.info.image_height;
+    }
 
-        const auto width = (int) reader.info.output_width;
-        const auto height = (int) reader.info.output_height;
-
-        if (reader.info.output_components != 3 || width != data.width || height != data.height)
+    bool readJpegRows (JpegReader& reader, juce::Image::BitmapData& data)
+    {
+        if (setjmp (reader.errors.jumpBuffer) != 0)
             return false;
 
         // Each row is decoded straight into the picture.
-        for (int y = 0; y < height; ++y)
+        for (int y = 0; y < data.height; ++y)
         {
             JSAMPROW row = data.getLinePointer (y);
 
@@ -211,7 +331,7 @@ namespace
                 return false;
 
             if constexpr (! jpegWritesFrameworkOrder)
-                for (int x = 0; x < width; ++x)
+                for (int x = 0; x < data.width; ++x)
                     std::swap (row[x * 3], row[x * 3 + 2]);
         }
 
@@ -219,379 +339,223 @@ namespace
         return true;
     }
 
-    juce::Image decodeJpeg (const uint8* bytes, size_t numBytes)
+    Result decodeJpeg (const uint8* bytes, size_t numBytes, Budget& budget)
     {
         JpegReader reader;
 
-        if (! readJpegHeader (reader, bytes, numBytes)
-             || ! isAcceptableSize (reader.info.image_width, reader.info.image_height))
-            return {};
+        if (! readJpegHeader (reader, bytes, numBytes))
+            return { {}, Failure::damaged };
 
-        juce::Image image (juce::Image::RGB, (int) reader.info.image_width, (int) reader.info.image_height, false);
+        const auto width = (int) reader.info.image_width, height = (int) reader.info.image_height;
+
+        if (! isAcceptableSize (reader.info.image_width, reader.info.image_height))
+            return { {}, Failure::tooLarge };
+
+        if (isTooMuchWork (countJpegScans (bytes, numBytes), width, height))
+            return { {}, Failure::tooMuchWork };
+
+        // Charged before libjpeg's own buffers too: a progressive picture keeps all its
+        // coefficients while its scans are read.
+        if (auto failure = admit (width, height, budget); failure != Failure::none)
+            return { {}, failure };
+
+        auto failed = [&] { return giveBackAfter (reader.progress.tooMuchWork ? Failure::tooMuchWork : Failure::damaged, width, height, budget); };
+
+        if (! startJpegDecompress (reader))
+            return failed();
+
+        juce::Image image (juce::Image::RGB, width, height, false);
 
         {
             juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
 
-            if (! readJpegPixels (reader, data))
-                return {};
+            if (! readJpegRows (reader, data))
+                return failed();
         }
 
-        return image;
+        return { image, Failure::none };
     }
 
     //==============================================================================
-    /*  GIF: the first picture of the file, decoded at the size its image descriptor states, with the
-        transparent colour of a graphic control extension before it. Written here rather than taken
-        from the framework, whose loader trusts the stream's code size and code chains and writes
-        past its tables on damaged data.
+    /*  GIF, through giflib: the first picture of the file, decoded at the size its image descriptor
+        states, with the transparent colour of a graphic control extension before it. The screen and
+        image descriptors are read and checked before any pixel memory exists; then the picture is
+        decoded one row at a time straight into the image.
     */
+    struct GifSource
+    {
+        const uint8* data;
+        size_t size, position = 0;
+
+        static int read (GifFileType* file, GifByteType* destination, int count)
+        {
+            auto& source = *static_cast<GifSource*> (file->UserData);
+            const auto available = (int) juce::jmin ((size_t) juce::jmax (0, count), source.size - source.position);
+            std::memcpy (destination, source.data + source.position, (size_t) available);
+            source.position += (size_t) available;
+            return available;
+        }
+    };
+
+    struct GifFile
+    {
+        GifFileType* file = nullptr;
+
+        GifFile() = default;
+
+        ~GifFile()
+        {
+            if (file != nullptr)
+                DGifCloseFile (file, nullptr);
+        }
+
+        JUCE_DECLARE_NON_COPYABLE (GifFile)
+    };
+
+    // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th from 2,
+    // every 2nd from 1.
     constexpr int interlacePassStart[] = { 0, 4, 2, 1 };
     constexpr int interlacePassStep[]  = { 8, 8, 4, 2 };
 
-    class GifReader
+    Result decodeGif (const uint8* bytes, size_t numBytes, Budget& budget)
     {
-    public:
-        GifReader (const uint8* bytes, size_t numBytes) noexcept
-            : data (bytes), size (numBytes)
+        if (numBytes < 6 || (std::memcmp (bytes, "GIF87a", 6) != 0 && std::memcmp (bytes, "GIF89a", 6) != 0))
+            return { {}, Failure::damaged };
+
+        GifSource source { bytes, numBytes };
+        GifFile gif;
+
+        // Reads the screen descriptor and the global colour table.
+        if ((gif.file = DGifOpen (&source, GifSource::read, nullptr)) == nullptr)
+            return { {}, Failure::damaged };
+
+        if (! isAcceptableSize (gif.file->SWidth, gif.file->SHeight))
+            return { {}, Failure::tooLarge };
+
+        int transparentIndex = -1;
+
+        for (;;)
         {
-            // Indices beyond a short palette show black.
-            for (auto& colour : palette)
-                colour.setARGB (0xff, 0, 0, 0);
-        }
+            GifRecordType record;
 
-        juce::Image read()
-        {
-            uint8 header[13];
+            if (DGifGetRecordType (gif.file, &record) == GIF_ERROR || record == TERMINATE_RECORD_TYPE)
+                return { {}, Failure::damaged };   // no picture in the file
 
-            if (! readBytes (header, sizeof (header))
-                 || (std::memcmp (header, "GIF87a", 6) != 0 && std::memcmp (header, "GIF89a", 6) != 0)
-                 || ! isAcceptableSize (readLittleEndian16 (header + 6), readLittleEndian16 (header + 8)))
-                return {};
+            if (record == IMAGE_DESC_RECORD_TYPE)
+                break;
 
-            if ((header[10] & 0x80) != 0 && ! readPalette (header[10] & 7))
-                return {};
-
-            int transparentIndex = -1;
-
-            for (;;)
+            if (record == EXTENSION_RECORD_TYPE)
             {
-                int introducer = readByte();
+                int code = 0;
+                GifByteType* block = nullptr;
 
-                if (introducer < 0 || introducer == ';')
-                    return {};   // no picture in the file
+                if (DGifGetExtension (gif.file, &code, &block) == GIF_ERROR)
+                    return { {}, Failure::damaged };
 
-                if (introducer == '!')
-                {
-                    if (! readExtension (transparentIndex))
-                        return {};
-                }
-                else if (introducer == ',')
-                {
-                    return readFrame (transparentIndex);
-                }
-                // Any other byte is skipped, as stray bytes between blocks usually are.
+                // Graphic control: length, flags, delay (2 bytes), transparent colour index.
+                if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
+                    transparentIndex = (block[1] & 1) != 0 ? block[4] : -1;
+
+                while (block != nullptr)
+                    if (DGifGetExtensionNext (gif.file, &block) == GIF_ERROR)
+                        return { {}, Failure::damaged };
             }
         }
 
-    private:
-        static constexpr int maxCodes = 4096;
+        // Reads the image descriptor and the local colour table; nothing of the pixels yet.
+        if (DGifGetImageDesc (gif.file) == GIF_ERROR)
+            return { {}, Failure::damaged };
 
-        const uint8* data;
-        size_t size, position = 0;
+        const auto width = gif.file->Image.Width, height = gif.file->Image.Height;
+
+        // One pass over the pixels: far below the work limit.
+        if (auto failure = admit (width, height, budget); failure != Failure::none)
+            return { {}, failure };
+
+        // Indices beyond a short palette show black; a local palette covers the global one.
         juce::PixelARGB palette[256];
 
-        // The LZW string table: each code is its prefix code plus one last byte.
-        juce::uint16 prefix[maxCodes];
-        uint8 suffix[maxCodes], firstByte[maxCodes];
-        uint8 stringBuffer[maxCodes];
+        for (auto& colour : palette)
+            colour.setARGB (0xff, 0, 0, 0);
 
-        // The sub-block bit reader.
-        juce::uint32 bitBuffer = 0;
-        int numBits = 0, bytesLeftInBlock = 0;
-        bool blocksEnded = false, ranOutOfData = false;
+        for (auto* map : { gif.file->SColorMap, gif.file->Image.ColorMap })
+            if (map != nullptr)
+                for (int i = 0; i < juce::jmin (map->ColorCount, 256); ++i)
+                    palette[i].setARGB (0xff, map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
 
-        static int readLittleEndian16 (const uint8* p) noexcept   { return p[0] | (p[1] << 8); }
+        if (transparentIndex >= 0)
+            palette[transparentIndex].setARGB (0, 0, 0, 0);
 
-        int readByte() noexcept
+        // Cleared: rows an early end code leaves out stay clear, as viewers show them.
+        juce::Image image (transparentIndex >= 0 ? juce::Image::ARGB : juce::Image::RGB, width, height, true);
+
         {
-            if (position >= size)
+            juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+            const bool hasAlpha = pixels.pixelFormat == juce::Image::ARGB;
+            const bool interlaced = gif.file->Image.Interlace;
+            std::vector<GifPixelType> indices ((size_t) width);
+            int pass = 0, y = 0;
+
+            for (int row = 0; row < height; ++row)
             {
-                ranOutOfData = true;
-                return -1;
-            }
-
-            return data[position++];
-        }
-
-        bool readBytes (uint8* dest, size_t count) noexcept
-        {
-            if (size - position < count)
-            {
-                ranOutOfData = true;
-                return false;
-            }
-
-            std::memcpy (dest, data + position, count);
-            position += count;
-            return true;
-        }
-
-        bool readPalette (int sizeBits) noexcept
-        {
-            const int numColours = 2 << sizeBits;
-            uint8 rgb[3 * 256];
-
-            if (! readBytes (rgb, (size_t) numColours * 3))
-                return false;
-
-            for (int i = 0; i < numColours; ++i)
-                palette[i].setARGB (0xff, rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
-
-            return true;
-        }
-
-        bool readExtension (int& transparentIndex) noexcept
-        {
-            const int label = readByte();
-
-            if (label < 0)
-                return false;
-
-            for (bool first = true;; first = false)
-            {
-                const int blockSize = readByte();
-                uint8 block[255];
-
-                if (blockSize < 0 || ! readBytes (block, (size_t) blockSize))
-                    return false;
-
-                if (blockSize == 0)
-                    return true;
-
-                // Graphic control: flags, delay (2 bytes), transparent colour index.
-                if (first && label == 0xf9 && blockSize >= 4)
-                    transparentIndex = (block[0] & 1) != 0 ? block[3] : -1;
-            }
-        }
-
-        juce::Image readFrame (int transparentIndex)
-        {
-            uint8 descriptor[9];
-
-            if (! readBytes (descriptor, sizeof (descriptor)))
-                return {};
-
-            const int width = readLittleEndian16 (descriptor + 4);
-            const int height = readLittleEndian16 (descriptor + 6);
-            const bool interlaced = (descriptor[8] & 0x40) != 0;
-
-            if (! isAcceptableSize (width, height))
-                return {};
-
-            if ((descriptor[8] & 0x80) != 0 && ! readPalette (descriptor[8] & 7))
-                return {};
-
-            const int minCodeSize = readByte();
-
-            // Palette indices are bytes: a wider code size is no GIF.
-            if (minCodeSize < 1 || minCodeSize > 8)
-                return {};
-
-            if (transparentIndex >= 0)
-                palette[transparentIndex].setARGB (0, 0, 0, 0);
-
-            juce::Image image (transparentIndex >= 0 ? juce::Image::ARGB : juce::Image::RGB, width, height, true);
-
-            {
-                juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-                if (! decodePixels (pixels, minCodeSize, interlaced))
-                    return {};
-            }
-
-            return image;
-        }
-
-        /** Takes the next code from the image's data sub-blocks; -1 when they end. */
-        int readCode (int codeSize) noexcept
-        {
-            while (numBits < codeSize)
-            {
-                if (bytesLeftInBlock == 0)
+                if (DGifGetLine (gif.file, indices.data(), width) == GIF_ERROR)
                 {
-                    const int blockSize = blocksEnded ? -1 : readByte();
+                    // An end code before the last pixel ends the picture there; anything else
+                    // (data cut short, a broken code) is damage.
+                    if (gif.file->Error == D_GIF_ERR_EOF_TOO_SOON)
+                        break;
 
-                    if (blockSize <= 0)
-                    {
-                        blocksEnded = true;
-                        return -1;
-                    }
-
-                    bytesLeftInBlock = blockSize;
+                    return giveBackAfter (Failure::damaged, width, height, budget);
                 }
 
-                const int next = readByte();
+                auto* line = pixels.getLinePointer (y);
 
-                if (next < 0)
-                    return -1;
-
-                bitBuffer |= (juce::uint32) next << numBits;
-                numBits += 8;
-                --bytesLeftInBlock;
-            }
-
-            const int code = (int) (bitBuffer & ((1u << codeSize) - 1));
-            bitBuffer >>= codeSize;
-            numBits -= codeSize;
-            return code;
-        }
-
-        /** Decodes the LZW data into the frame. False when the data is damaged or runs out before
-            the frame is complete; an end code or the end of the sub-blocks before that leaves the
-            rest of the frame clear, as viewers do. */
-        bool decodePixels (juce::Image::BitmapData& pixels, int minCodeSize, bool interlaced) noexcept
-        {
-            const int clearCode = 1 << minCodeSize;
-            const int endCode = clearCode + 1;
-            const int width = pixels.width, height = pixels.height;
-            const bool hasAlpha = pixels.pixelFormat == juce::Image::ARGB;
-            auto* row = pixels.getLinePointer (0);
-
-            for (int i = 0; i < clearCode; ++i)
-            {
-                prefix[i] = 0;
-                suffix[i] = firstByte[i] = (uint8) i;
-            }
-
-            int codeSize = minCodeSize + 1;
-            int nextCode = clearCode + 2;
-            int previous = -1;
-
-            int x = 0, y = 0, pass = 0, yStep = interlaced ? 8 : 1;
-            bool frameComplete = false;
-
-            auto emit = [&] (uint8 index)
-            {
                 // Palette colours are opaque or wholly clear, so they are premultiplied as they are.
-                if (hasAlpha)
-                    *reinterpret_cast<juce::PixelARGB*> (row + x * pixels.pixelStride) = palette[index];
-                else
-                    reinterpret_cast<juce::PixelRGB*> (row + x * pixels.pixelStride)->set (palette[index]);
+                for (int x = 0; x < width; ++x)
+                {
+                    if (hasAlpha)
+                        *reinterpret_cast<juce::PixelARGB*> (line + x * pixels.pixelStride) = palette[indices[(size_t) x]];
+                    else
+                        reinterpret_cast<juce::PixelRGB*> (line + x * pixels.pixelStride)->set (palette[indices[(size_t) x]]);
+                }
 
-                if (++x < width)
-                    return;
+                y += interlaced ? interlacePassStep[pass] : 1;
 
-                x = 0;
-                y += yStep;
-
-                // Interlaced rows come in four passes: every 8th from 0, every 8th from 4,
-                // every 4th from 2, every 2nd from 1.
-                while (y >= height && interlaced && pass < 3)
+                while (interlaced && y >= height && pass < 3)
                 {
                     ++pass;
                     y = interlacePassStart[pass];
-                    yStep = interlacePassStep[pass];
                 }
-
-                frameComplete = y >= height;
-
-                if (! frameComplete)
-                    row = pixels.getLinePointer (y);
-            };
-
-            while (! frameComplete)
-            {
-                const int code = readCode (codeSize);
-
-                if (code < 0)
-                    return ! ranOutOfData;
-
-                if (code == endCode)
-                    return true;
-
-                if (code == clearCode)
-                {
-                    codeSize = minCodeSize + 1;
-                    nextCode = clearCode + 2;
-                    previous = -1;
-                    continue;
-                }
-
-                if (previous < 0)
-                {
-                    if (code > clearCode)
-                        return false;
-
-                    emit ((uint8) code);
-                    previous = code;
-                    continue;
-                }
-
-                if (code > nextCode || (code == nextCode && nextCode >= maxCodes))
-                    return false;
-
-                // The string for a code not yet in the table is the previous one plus its own first byte.
-                const uint8 first = code < nextCode ? firstByte[code] : firstByte[previous];
-
-                if (nextCode < maxCodes)
-                {
-                    prefix[nextCode] = (juce::uint16) previous;
-                    suffix[nextCode] = first;
-                    firstByte[nextCode] = firstByte[previous];
-                    ++nextCode;
-
-                    if (nextCode == (1 << codeSize) && codeSize < 12)
-                        ++codeSize;
-                }
-
-                // Each entry's prefix is an older entry, so the walk ends within maxCodes steps.
-                int length = 0;
-
-                for (int c = code; ; c = prefix[c])
-                {
-                    stringBuffer[length++] = suffix[c];
-
-                    if (c < clearCode)
-                        break;
-                }
-
-                while (length > 0 && ! frameComplete)
-                    emit (stringBuffer[--length]);
-
-                previous = code;
             }
-
-            return true;
         }
 
-        JUCE_DECLARE_NON_COPYABLE (GifReader)
-    };
-
-    juce::Image decodeGif (const uint8* bytes, size_t numBytes)
-    {
-        // About 30 KB of tables: on the heap rather than on a worker's stack.
-        auto reader = std::make_unique<GifReader> (bytes, numBytes);
-        return reader->read();
+        return { image, Failure::none };
     }
 }
 
 //==============================================================================
-juce::Image decode (const void* data, size_t numBytes)
+Result decode (const void* data, size_t numBytes, Budget& budget)
 {
     if (data == nullptr || numBytes < 5)
-        return {};
+        return { {}, Failure::notAPicture };
 
     const auto* bytes = static_cast<const uint8*> (data);
 
     if (bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
-        return decodePng (bytes, numBytes);
+        return decodePng (bytes, numBytes, budget);
 
     if (numBytes >= 24 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
-        return decodeJpeg (bytes, numBytes);
+        return decodeJpeg (bytes, numBytes, budget);
 
     if (bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F')
-        return decodeGif (bytes, numBytes);
+        return decodeGif (bytes, numBytes, budget);
 
-    return {};
+    return { {}, Failure::notAPicture };
+}
+
+juce::Image decode (const void* data, size_t numBytes)
+{
+    Budget budget;
+    return decode (data, numBytes, budget).image;
 }
 }

@@ -9,9 +9,10 @@
     first that recognises it decodes it. A body of fewer than 5 bytes is not looked at.
 
     Damaged data (cut short, a bad checksum, a broken header, invalid compressed data) gives an
-    invalid image. So does a picture whose declared size is out of bounds: the size is read from
-    the header before any pixel memory is allocated, so a few hostile bytes cannot make a decoder
-    allocate gigabytes.
+    invalid image. So does a picture whose size is out of bounds, one that would cross the budget
+    it is decoded against, and one whose decoding would take too long: all three are known from the
+    headers, before any pixel memory is allocated, so a few hostile bytes can make a decoder neither
+    allocate gigabytes nor work for minutes.
 
     Every decoder here is local to the call: nothing static, nothing shared between threads.
 */
@@ -25,9 +26,75 @@ namespace PictureDecoder
         small enough that a handful of hostile pictures cannot exhaust a desktop's memory. */
     constexpr juce::int64 maxPixels = (juce::int64) 64 * 1024 * 1024;
 
+    /** What a budget charges for each pixel: the four bytes of ARGB, whatever format the picture is
+        kept in (RGB keeps three), so that the budget is a plain upper bound. */
+    constexpr juce::int64 bytesChargedPerPixel = 4;
+
+    /** The decoded pictures of one catalogue, all together, 1 GiB: sixteen times what a catalogue
+        of a hundred 1280 x 800 pictures needs, yet a dozen pictures of the largest size no longer
+        take the machine's memory (they once took 3.1 GB). */
+    constexpr juce::int64 maxBytesPerCatalogue = (juce::int64) 1024 * 1024 * 1024;
+
+    /** The most work one picture may cost, counted as its pixels times its JPEG scans (each scan
+        is a pass over the whole picture; PNG and GIF count one pass): 320 million. The costliest
+        scans (refinements of a noisy picture) take about 6 ns a pixel here, so no picture takes
+        much more than 2 s. A progressive JPEG of the usual ten scans passes up to 32 megapixels,
+        one of a single scan at every size; a 64-megapixel picture of 500 scans once took 24 s. */
+    constexpr juce::int64 maxDecodingWork = (juce::int64) 320 * 1000 * 1000;
+
+    /** The most scans of one JPEG, however small: each scan has a cost of its own. */
+    constexpr int maxJpegScans = 500;
+
     /** True when both sides are positive, neither exceeds maxSide and their product maxPixels. */
     bool isAcceptableSize (juce::int64 width, juce::int64 height) noexcept;
 
-    /** Decodes a PNG, JPEG or GIF body. An invalid image for anything else. */
+    /** Why a body gave no picture. */
+    enum class Failure
+    {
+        none,            // decoded
+        notAPicture,     // neither PNG, JPEG nor GIF (or fewer than 5 bytes)
+        damaged,         // recognised, but cut short or broken
+        tooLarge,        // a side or the pixel count beyond the limits above
+        overBudget,      // would take the budget's remaining bytes and more
+        tooMuchWork      // more decoding work, or JPEG scans, than the limits above allow
+    };
+
+    /** A few words saying what the failure means, for people reading a report. */
+    const char* describe (Failure failure) noexcept;
+
+    /** The decoded pixel memory that a group of pictures may take together (one catalogue's).
+        Not thread-safe: one thread decodes against it. */
+    class Budget
+    {
+    public:
+        explicit Budget (juce::int64 bytes = maxBytesPerCatalogue) noexcept : remaining (bytes) {}
+
+        /** Takes what a picture of this size is charged from the budget, if it is all there. */
+        bool tryToTake (int width, int height) noexcept;
+
+        /** Gives back what tryToTake took for a picture of this size (one that failed to decode). */
+        void giveBack (int width, int height) noexcept;
+
+        juce::int64 getRemainingBytes() const noexcept   { return remaining; }
+
+    private:
+        juce::int64 remaining;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Budget)
+    };
+
+    /** A decoded picture, or the reason there is none. */
+    struct Result
+    {
+        juce::Image image;                 // invalid unless failure is none
+        Failure failure = Failure::none;
+    };
+
+    /** Decodes a PNG, JPEG or GIF body, charging its pixels to the budget. A picture that fails
+        after its size was taken gives the size back. */
+    Result decode (const void* data, size_t numBytes, Budget& budget);
+
+    /** Decodes a PNG, JPEG or GIF body on its own, against a budget of its own. An invalid image on
+        any failure. */
     juce::Image decode (const void* data, size_t numBytes);
 }

@@ -33,10 +33,10 @@ TABLE
 
 # Package names only: version constraints and alternatives dropped.
 depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//; s/[[:space:]]//g' | grep . | sort -u)
-# Opened by name at run time (X11 window system, link opener, https certificates), then two that
-# only dpkg-shlibdeps adds: the C library and curl.
+# Opened by name at run time (X11 window system, link opener, https certificates), the GIF decoder,
+# then two that only dpkg-shlibdeps adds: the C library and curl.
 for package in libx11-6 libxext6 libxcursor1 libxinerama1 libxrender1 libxrandr2 xdg-utils ca-certificates \
-               libc6 libcurl4; do
+               libgif7 libc6 libcurl4; do
     grep -qx "$package" <<<"$depends" || fail "Depends lacks $package: $(field Depends)"
 done
 

@@ -38,7 +38,7 @@ namespace
           "warning Plugins[0].\"Mac URL\": not a key the program reads; did you mean \"MAC URL\"?\n"
           "info Plugins[0].\"Image URL\": PNG, 40 x 30 pixels, 98 bytes\n"
           "error Plugins[0].\"MAC URL\": missing: a click on the download icon does nothing\n"
-          "info catalogue: 1 of 2 pictures shown, 3.5 KiB of memory decoded (no budget for all pictures together)\n"
+          "info catalogue: 1 of 2 pictures shown, 3.5 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
           "3 errors, 3 warnings\n",
           1, nullptr, true },
 
@@ -59,7 +59,7 @@ namespace
           "error Footers[0].\"Image URL\": not shown: damaged PNG data\n"
           "error Footers[1].\"Image URL\": not shown: too large: 60000 x 60000 pixels (the limit is 16384 pixels a side and 64 megapixels)\n"
           "error Plugins[0].\"Image URL\": not shown: no answer: connection refused or host unreachable\n"
-          "info catalogue: 2 of 6 pictures shown, 678.5 KiB of memory decoded (no budget for all pictures together)\n"
+          "info catalogue: 2 of 6 pictures shown, 678.5 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
           "4 errors, 1 warning\n",
           1,
           "quillmoor-installer: picture {server}/missing.png: not a PNG, JPEG or GIF picture (128 bytes beginning \"<!DOCTYPE html>.\"); the server answered HTTP 404\n"
@@ -82,7 +82,7 @@ namespace
           "info Plugins[0].\"Image URL\": JPEG, 36 x 20 pixels, 298 bytes\n"
           "error Plugins[0].\"Product Page URL\": \"file:///etc/passwd\" is not an http or https address with a host: a click on the plug-in's picture does nothing\n"
           "warning Plugins[0].\"MAC URL\": http, not https: the download icon opens a page without encryption\n"
-          "info catalogue: 3 of 3 pictures shown, 1.1 MiB of memory decoded (no budget for all pictures together)\n"
+          "info catalogue: 3 of 3 pictures shown, 1.1 MiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
           "3 errors, 2 warnings\n",
           1 },
 
@@ -99,7 +99,7 @@ namespace
           "error Plugins[1]: is an array, not an object: skipped\n"
           "error Plugins[2]: is null, not an object: skipped\n"
           "info Plugins[3].\"Image URL\": GIF, 24 x 12 pixels, 56 bytes\n"
-          "info catalogue: 1 of 1 pictures shown, 0.8 KiB of memory decoded (no budget for all pictures together)\n"
+          "info catalogue: 1 of 1 pictures shown, 0.8 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
           "4 errors, 2 warnings\n",
           1 },
 

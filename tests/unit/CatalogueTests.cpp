@@ -1,7 +1,11 @@
 #include "Catalogue.h"
+#include "JsonTreeMeasure.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <limits>
 #include <string>
 
 namespace
@@ -104,15 +108,55 @@ TEST (ParseCatalogue, ReadsEveryFieldInDocumentOrder)
     EXPECT_TRUE (empty.imageUrl.isEmpty() && empty.productPageUrl.isEmpty() && empty.winUrl.isEmpty() && empty.macUrl.isEmpty());
 }
 
+// The scan must read the text as the framework's reader does, or a deep nest hides from it: inside
+// a string of either quote kind, past an escaped quote, or behind a '-' that swallows a quote.
+TEST (ParseCatalogue, CountsNestingByTheReadersOwnRules)
+{
+    const std::pair<const char*, int> cases[] =
+    {
+        { R"({"a":[{"b":"[[[{{{\"]]"}]})",   3 },
+        { R"(['[[[{{{'])",                    1 },
+        { R"(['"', [[ ]], '"'])",             3 },   // a double quote inside single quotes
+        { R"(["'", [[ ]], "'"])",             3 },
+        { R"(['\'', [[ ]], '\''])",           3 },   // an escaped single quote
+        { R"(["\\", [[ ]], "\\"])",           3 },   // an escaped backslash ends its escape
+        { R"(["\u005b", [[ ]]])",             3 },
+        { R"([-" , [[ ]], -" ])",             3 },   // the reader takes each '"' for a digit
+        { R"([-  ', [[ ]], -	' ])",        3 },
+        { R"([-[, 1])",                       1 },   // and this '[' too
+        { R"({"a":1} [[[[ ]]]])",             4 },   // text after the root counts as well
+    };
+
+    for (auto& [text, depth] : cases)
+    {
+        EXPECT_EQ (findJsonNestingDepth (text), depth) << text;
+
+        juce::var tree;
+
+        if (juce::JSON::parse (text, tree).wasOk())
+        {
+            EXPECT_GE (findJsonNestingDepth (text), measureJsonTree (tree).deepestNesting) << text;
+        }
+    }
+
+    // Each of these once hid 150,000 levels from the scan; the reader would overflow the stack.
+    const auto deep = juce::String::repeatedString ("[", 150000) + juce::String::repeatedString ("]", 150000);
+
+    for (auto* wrapper : { R"({"Plugins": ['"', %, '"']})", R"({"Plugins": [-" , %, -" ]})", R"({"Plugins": ['\'', %]})" })
+    {
+        Lists lists;
+        EXPECT_FALSE (lists.parse (juce::String (wrapper).replace ("%", deep))) << wrapper;
+        EXPECT_TRUE (lists.allEmpty());
+    }
+}
+
 TEST (ParseCatalogue, RefusesTextsNestedBeyondTheBoundWithoutReadingThem)
 {
-    EXPECT_EQ (findJsonNestingDepth ("{\"a\":[{\"b\":\"[[[{{{\\\"]]\"}]}"), 3) << "brackets inside strings do not count";
-
     Lists atBound;
-    EXPECT_TRUE (atBound.parse (nested (maxCatalogueNestingDepth)));
+    EXPECT_TRUE (atBound.parse (nested (256)));
 
     Lists aboveBound;
-    EXPECT_FALSE (aboveBound.parse (nested (maxCatalogueNestingDepth + 1)));
+    EXPECT_FALSE (aboveBound.parse (nested (257)));
     EXPECT_TRUE (aboveBound.allEmpty());
 
     // Deep enough to overflow the stack of a reader that recursed into it.
@@ -120,6 +164,155 @@ TEST (ParseCatalogue, RefusesTextsNestedBeyondTheBoundWithoutReadingThem)
     EXPECT_FALSE (hostile.parse (juce::String::repeatedString ("[", 1000000)));
     EXPECT_FALSE (hostile.parse ("{\"Plugins\":" + juce::String::repeatedString ("{\"a\":", 500000)));
     EXPECT_TRUE (hostile.allEmpty());
+}
+
+// Differential: texts made of the reader's own syntax, with both quote kinds, escapes, white space
+// and '-' before odd characters, then damaged at random. Wherever the reader accepts one, what the
+// scan counted is at least what the reader built.
+TEST (ParseCatalogue, ScanCountsAtLeastWhatTheReaderBuildsFromAnyTextItAccepts)
+{
+    juce::Random random (12);
+    const juce::String oddCharacters ("[]{}\"'\\-:, \t0e.");
+
+    auto pick = [&] (const juce::String& from) { return from[random.nextInt (from.length())]; };
+
+    std::function<juce::String (int)> makeValue = [&] (int depth) -> juce::String
+    {
+        auto makeString = [&] (juce::juce_wchar quote)
+        {
+            juce::String text;
+            text << quote;
+
+            for (int i = random.nextInt (4); --i >= 0;)
+            {
+                switch (random.nextInt (5))
+                {
+                    case 0:  text << '\\' << pick ("\"'\\/nu"); if (text.getLastCharacter() == 'u') text << "005b"; break;
+                    case 1:  text << (quote == '"' ? '\'' : '"'); break;
+                    default: { auto c = pick (oddCharacters); if (c != quote && c != '\\') text << c; } break;
+                }
+            }
+
+            return text << quote;
+        };
+
+        switch (depth == 0 ? 3 : random.nextInt (depth > 6 ? 3 : 6))
+        {
+            case 0:  return makeString (random.nextBool() ? '"' : '\'');
+            case 1:  return juce::String ("-") + juce::String::repeatedString (" ", random.nextInt (2)) + pick (oddCharacters + "7");
+            case 2:  return juce::String (random.nextInt (100));
+            case 3:
+            case 4:
+            {
+                const bool isObject = random.nextBool();
+                juce::String text (isObject ? "{" : "[");
+
+                for (int i = random.nextInt (4); --i >= 0;)
+                {
+                    if (isObject)
+                        text << makeString ('"') << (random.nextBool() ? " :" : ":");
+
+                    text << makeValue (depth + 1) << (i > 0 ? "," : "");
+                }
+
+                return text << (isObject ? "}" : "]");
+            }
+            default: return "null";
+        }
+    };
+
+    int accepted = 0;
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        auto text = makeValue (0);
+
+        for (int damage = random.nextInt (3); --damage >= 0;)
+        {
+            auto at = random.nextInt (text.length() + 1);
+            text = text.substring (0, at) + (random.nextBool() ? juce::String::charToString (pick (oddCharacters)) : juce::String())
+                 + text.substring (at + random.nextInt (2));
+        }
+
+        auto readable = makeReadableJson (text);
+        constexpr auto unlimited = std::numeric_limits<int>::max();
+        auto scanned = measureJsonText (readable, unlimited, unlimited, unlimited, unlimited);
+        juce::var tree;
+
+        if (! juce::JSON::parse (readable, tree).wasOk() || tree.isVoid())
+            continue;
+
+        ++accepted;
+        auto built = measureJsonTree (tree);
+        ASSERT_GE (scanned.deepestNesting, built.deepestNesting) << text;
+        ASSERT_GE (scanned.containers, built.containers) << text;
+        ASSERT_GE (scanned.mostMembers, built.mostMembers) << text;
+        ASSERT_GE (scanned.distinctNames, built.distinctNames) << text;
+    }
+
+    EXPECT_GT (accepted, 5000);
+}
+
+// Each bound, at its value and one beyond: the costly shapes (many records, an object of many
+// members, many different names, a long body) are refused before they are read.
+TEST (ParseCatalogue, RefusesCataloguesBeyondTheReadingBounds)
+{
+    auto repeated = [] (const char* start, const std::function<juce::String (int)>& item, int count, const char* end)
+    {
+        juce::MemoryOutputStream text;
+        text << start;
+
+        for (int i = 0; i < count; ++i)
+            text << (i > 0 ? "," : "") << item (i);
+
+        return text.toString() + end;
+    };
+
+    auto records = [&] (int count) { return repeated ("{\"Plugins\":[", [] (int) { return juce::String ("{}"); }, count, "]}"); };
+    auto members = [&] (int count) { return repeated ("{", [] (int i) { return "\"k" + juce::String (i) + "\":0"; }, count, "}"); };
+
+    // Names spread over objects of 200 members each.
+    auto names = [&] (int count)
+    {
+        return repeated ("{\"Plugins\":[", [count] (int object)
+        {
+            juce::String text ("{");
+
+            for (int i = object * 200; i < juce::jmin (count, object * 200 + 200); ++i)
+                text << (i > object * 200 ? "," : "") << "\"n" << i << "\":0";
+
+            return text + "}";
+        }, (count + 199) / 200, "]}");
+    };
+
+    auto padded = [] (size_t size) { return "{\"Plugins\":[{}]}" + juce::String::repeatedString (" ", (int) size - 16); };
+
+    struct Case { const char* name; juce::String text; bool accepted; int plugins; };
+
+    const Case cases[] =
+    {
+        // Containers: the root and the list, then the records.
+        { "20,000 containers",             records (19998),                  true,  19998 },
+        { "20,001 containers",             records (19999),                  false, 0 },
+        { "256 members in one object",     members (256),                    true,  0 },
+        { "257 members in one object",     members (257),                    false, 0 },
+        { "16,384 different names",        names (16383),                    true,  82 },   // "Plugins" is one
+        { "16,385 different names",        names (16384),                    false, 0 },
+        { "a body of 4 MiB",               padded (4 * 1024 * 1024),         true,  1 },
+        { "a body of 4 MiB and a byte",    padded (4 * 1024 * 1024 + 1),     false, 0 },
+        // Once 122 s of reading: an object of 400,000 different names, here within the body bound.
+        { "300,000 names in one object",   members (300000),                 false, 0 },
+        // Once 1.25 GB of records.
+        { "4 MiB of empty objects",        records (1398000),                false, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Lists lists;
+        EXPECT_EQ (lists.parse (c.text), c.accepted);
+        EXPECT_EQ (lists.plugins.size(), c.plugins);
+    }
 }
 
 TEST (ParseCatalogue, SurvivesTheJsonTestSuiteAndRefusesEveryRootThatIsNoObject)
@@ -235,18 +428,29 @@ TEST (ParseCatalogue, ReadsNothingBeyondTheEndOfTheText)
     }
 }
 
-TEST (ParseCatalogue, SurvivesEveryInputThatOnceBrokeIt)
+// Inputs found by fuzzing; each once read past the end of its text or overflowed the stack. None is
+// a catalogue: each must now be refused, whole, without harm.
+TEST (ParseCatalogue, RefusesEveryInputThatOnceBrokeIt)
 {
-    // Inputs found by fuzzing; each used to read past the end of its text or overflow the stack.
-    auto files = juce::File (QUILLMOOR_TEST_DIR "/fixtures/catalogues").findChildFiles (juce::File::findFiles, false);
-    ASSERT_FALSE (files.isEmpty());
-
-    for (auto& file : files)
+    const char* const files[] =
     {
-        SCOPED_TRACE (file.getFileName().toStdString());
+        "lone-utf8-lead-byte.json",                  // a lead byte and nothing after it
+        "long-exponent.json",                        // an array root
+        "nul-after-minus-then-deep-nesting.json",    // a '-' at a NUL, then 13,000 levels
+        "truncated-utf8-at-end.json",                // an object whose last string never ends
+        "twenty-digit-number.json",                  // an array root
+    };
+
+    auto folder = juce::File (QUILLMOOR_TEST_DIR "/fixtures/catalogues");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), (int) std::size (files)) << "a fixture without a row";
+
+    for (auto* name : files)
+    {
+        SCOPED_TRACE (name);
         juce::MemoryBlock bytes;
-        ASSERT_TRUE (file.loadFileAsData (bytes));
+        ASSERT_TRUE (folder.getChildFile (name).loadFileAsData (bytes));
         Lists lists;
-        lists.parse (bytes.toString());
+        EXPECT_FALSE (lists.parse (bytes.toString()));
+        EXPECT_TRUE (lists.allEmpty());
     }
 }

@@ -207,6 +207,10 @@ TEST_F (CatalogueWorker, BodiesThatAreNoCatalogueHandNothingOver)
     writeFile ("broken.json", "{\"Main Banners\": [");
     writeFile ("catalogue.json", makeCatalogue (server, 1, 1, 1, "/red.png"));
 
+    // Beyond the 4 MiB a catalogue may have, by one byte of trailing white space.
+    auto sound = makeCatalogue (server, 1, 1, 1, "/red.png");
+    writeFile ("oversized.json", sound + juce::String::repeatedString (" ", 4 * 1024 * 1024 + 1 - sound.getNumBytesAsUTF8()));
+
     const char* paths[] =
     {
         "/spaces.json", "/array.json", "/banners-in-array.json", "/broken.json",
@@ -216,6 +220,7 @@ TEST_F (CatalogueWorker, BodiesThatAreNoCatalogueHandNothingOver)
         "/drop-half/catalogue.json",     // cut short: no longer JSON
         "/close/catalogue.json",         // no answer at all
         "/redirect/6/catalogue.json",
+        "/oversized.json",
     };
 
     for (auto* path : paths)
@@ -263,6 +268,26 @@ TEST_F (CatalogueWorker, RecordsArriveWithoutPicturesWhenEveryPictureFails)
         EXPECT_FALSE (plugin->image.isValid()) << plugin->name;
 
     EXPECT_EQ (view->pluginList->plugins[5]->name, "Plug-in 5");
+}
+
+// The decoded pictures of one catalogue share a budget of 1 GiB, charged at four bytes a pixel: a
+// small banner first, then five of the largest pictures (256 MiB each), of which three fit. Those
+// beyond arrive without their picture, as any failed picture does.
+TEST_F (CatalogueWorker, PicturesBeyondTheCataloguesBudgetArriveWithoutThem)
+{
+    writeFile ("catalogue.json", makeCatalogue (makePictureAddresses (server, "/red.png", "banner", 1), {},
+                                                makePictureAddresses (server, "/big-16384x4096.png", "plugin", 5)));
+    runWorker (*view, "/catalogue.json");
+
+    ASSERT_EQ (view->mainBanners.size(), 1);
+    EXPECT_TRUE (view->mainBanners[0]->image.isValid());
+    ASSERT_EQ (view->pluginList->plugins.size(), 5);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (view->pluginList->plugins[i]->image.getBounds(), i < 3 ? Rect (0, 0, 16384, 4096) : Rect()) << i;
+
+    // Every picture was still asked for.
+    EXPECT_EQ (server.getRequests().size(), 7);
 }
 
 // Destroyed while its pictures download: the worker still fetches them all, and its records

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace
@@ -113,6 +114,7 @@ TEST (PictureDecoder, DecodesSoundPicturesAsTheFrameworkDoes)
         { "blue.gif",                24, 12, false, 0 },
         { "interlaced.gif",          37, 23, false, 0 },
         { "transparent.gif",         20, 20, true,  0 },
+        { "two-frames.gif",          20, 20, false, 0 },
         { "noise.gif",               64, 64, false, 0 },
     };
 
@@ -143,6 +145,9 @@ TEST (PictureDecoder, KnownColoursComeOutRight)
     auto blue = decode (load ("blue.gif"));
     EXPECT_EQ (blue.getPixelAt (0, 11), juce::Colour (0xff0000ff));
 
+    // The first of two frames.
+    EXPECT_EQ (decode (load ("two-frames.gif")).getPixelAt (19, 19), juce::Colour (0xffff0000));
+
     // Transparent corner, opaque centre.
     auto circle = decode (load ("transparent.gif"));
     EXPECT_EQ (circle.getPixelAt (0, 0).getAlpha(), 0);
@@ -163,43 +168,122 @@ TEST (PictureDecoder, KnownColoursComeOutRight)
     EXPECT_NEAR (halfBlue.getPixelAt (3, 3).getBlue(), 255, 2);
 }
 
-TEST (PictureDecoder, DamagedAndOutsizedPicturesGiveInvalidImages)
+// Each picture the decoder refuses, with the reason it gives.
+TEST (PictureDecoder, RefusedPicturesSayWhy)
 {
-    const char* fixtures[] =
+    using F = PictureDecoder::Failure;
+
+    const std::pair<const char*, F> cases[] =
     {
-        "truncated.png", "bad-crc.png", "header-only.png", "huge.png",
-        "truncated.jpg", "huge.jpg", "corrupt-table.jpg", "many-scans.jpg",
-        "truncated.gif", "huge.gif", "huge-frame.gif",
-        "red.bmp", "four-bytes.bin", "five-bytes.bin",
+        { "truncated.png",        F::damaged },
+        { "bad-crc.png",          F::damaged },
+        { "header-only.png",      F::damaged },
+        { "truncated.jpg",        F::damaged },
+        { "corrupt-table.jpg",    F::damaged },
+        { "truncated.gif",        F::damaged },
+        { "huge.png",             F::tooLarge },      // 60000 x 60000
+        { "huge.jpg",             F::tooLarge },
+        { "huge.gif",             F::tooLarge },      // 65535 x 65535, screen and picture
+        { "huge-frame.gif",       F::tooLarge },      // a small screen, a 65535 x 65535 picture
+        { "many-scans.jpg",       F::tooMuchWork },   // 64 x 48, 606 scans: too many scans
+        { "big-500-scans.jpg",    F::tooMuchWork },   // 16000 x 4096, 500 scans: once 24 s
+        { "big-progressive.jpg",  F::tooMuchWork },   // 16000 x 4096, 10 scans: too many pixels for 10
+        { "red.bmp",              F::notAPicture },
+        { "four-bytes.bin",       F::notAPicture },
+        { "five-bytes.bin",       F::notAPicture },
     };
 
-    for (auto* fixture : fixtures)
+    for (auto& [fixture, failure] : cases)
     {
+        SCOPED_TRACE (fixture);
+        ASSERT_TRUE (getFixture (fixture).existsAsFile());
         auto data = load (fixture);
-        ASSERT_TRUE (getFixture (fixture).existsAsFile()) << fixture;
-        EXPECT_FALSE (decode (data).isValid()) << fixture;
+        PictureDecoder::Budget budget;
+        auto result = PictureDecoder::decode (data.getData(), data.getSize(), budget);
+        EXPECT_FALSE (result.image.isValid());
+        EXPECT_EQ (result.failure, failure) << PictureDecoder::describe (result.failure);
+        EXPECT_EQ (budget.getRemainingBytes(), 1024 * 1024 * 1024) << "what a refused picture took is given back";
     }
 
     // Recognised by their first bytes, then refused by their decoder; or too short to be looked at.
-    const std::string shortBodies[] =
+    const std::pair<std::string, F> shortBodies[] =
     {
-        std::string ("\x89PNG\r", 5),
-        std::string ("GIF89", 5),
-        std::string ("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13),   // a 1 x 1 screen and nothing more
-        std::string ("\xff\xd8\xff\xe0 short JPEG", 16),               // under the 24 bytes JPEG needs
+        { std::string ("\x89PNG\r", 5),                                F::damaged },
+        { std::string ("GIF89", 5),                                    F::damaged },
+        { std::string ("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13),      F::damaged },       // a 1 x 1 screen and nothing more
+        { std::string ("\xff\xd8\xff\xe0 short JPEG", 16),             F::notAPicture },   // under the 24 bytes JPEG needs
+        { std::string ("\x89PN", 4),                                   F::notAPicture },
     };
 
-    for (auto& body : shortBodies)
-        EXPECT_FALSE (PictureDecoder::decode (body.data(), body.size()).isValid()) << body.size() << " bytes";
+    for (auto& [body, failure] : shortBodies)
+    {
+        PictureDecoder::Budget budget;
+        EXPECT_EQ (PictureDecoder::decode (body.data(), body.size(), budget).failure, failure) << body.size() << " bytes";
+    }
 
-    EXPECT_FALSE (PictureDecoder::decode (nullptr, 100).isValid());
+    PictureDecoder::Budget budget;
+    EXPECT_EQ (PictureDecoder::decode (nullptr, 100, budget).failure, F::notAPicture);
+
+    // A report tells the reasons apart.
+    std::set<std::string> wordings;
+
+    for (auto f : { F::none, F::notAPicture, F::damaged, F::tooLarge, F::overBudget, F::tooMuchWork })
+        wordings.insert (PictureDecoder::describe (f));
+
+    EXPECT_EQ (wordings.size(), 6u);
 }
 
-// Every way of cutting a picture short and every single damaged byte: the decoder must come back
-// each time. A cut picture is either refused or still has its own size; a damaged one may come
-// out any size within the limits (a damaged size field is just another size).
-TEST (PictureDecoder, SurvivesEveryCutAndEveryDamagedByte)
+// The budget is charged from the header, before any pixel exists: four bytes a pixel, so a picture
+// fits exactly or is refused, and one that then fails to decode gives its share back.
+TEST (PictureDecoder, PicturesAreChargedToTheirBudgetAndRefusedBeyondIt)
 {
+    using F = PictureDecoder::Failure;
+    auto red = load ("red.png");   // 40 x 30: 4800 bytes
+
+    PictureDecoder::Budget exact (4800);
+    EXPECT_EQ (PictureDecoder::decode (red.getData(), red.getSize(), exact).failure, F::none);
+    EXPECT_EQ (exact.getRemainingBytes(), 0);
+    EXPECT_EQ (PictureDecoder::decode (red.getData(), red.getSize(), exact).failure, F::overBudget);
+
+    // Refused before decoding, whatever the format: a GIF's and a JPEG's headers tell the size too.
+    for (auto* fixture : { "red.png", "blue.gif", "green.jpg" })
+    {
+        auto data = load (fixture);
+        PictureDecoder::Budget small (100);
+        EXPECT_EQ (PictureDecoder::decode (data.getData(), data.getSize(), small).failure, F::overBudget) << fixture;
+        EXPECT_EQ (small.getRemainingBytes(), 100);
+    }
+
+    // The largest picture, 256 MiB as ARGB: four fit in the catalogue's budget, a fifth does not.
+    PictureDecoder::Budget catalogue;
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (catalogue.tryToTake (16384, 4096)) << i;
+
+    EXPECT_FALSE (catalogue.tryToTake (16384, 4096));
+    EXPECT_EQ (catalogue.getRemainingBytes(), 0);
+
+    // And decoded: within a budget of its size exactly, then refused by what is left.
+    auto big = load ("big-16384x4096.png");
+    PictureDecoder::Budget budget (256 * 1024 * 1024);
+    auto result = PictureDecoder::decode (big.getData(), big.getSize(), budget);
+    ASSERT_EQ (result.failure, F::none);
+    EXPECT_EQ (result.image.getBounds(), juce::Rectangle<int> (0, 0, 16384, 4096));
+    EXPECT_EQ (result.image.getPixelAt (16383, 4095), juce::Colour (0xff336699));
+    EXPECT_EQ (budget.getRemainingBytes(), 0);
+    result = {};
+
+    EXPECT_EQ (PictureDecoder::decode (big.getData(), big.getSize(), budget).failure, F::overBudget);
+}
+
+// Every way of cutting a picture short and every single damaged byte. A cut picture is refused, or
+// is the whole picture when nothing it needs was cut (a GIF's trailer, a JPEG's end marker). A
+// damaged one may come out another size (a damaged size field is just another size), but within
+// the limits and the budget, and charged to it exactly.
+TEST (PictureDecoder, EveryCutIsRefusedOrWholeAndEveryDamagedByteStaysWithinTheBudget)
+{
+    constexpr juce::int64 budgetBytes = 1024 * 1024;
+
     for (auto* fixture : { "red.png", "interlaced.png", "green.jpg", "progressive.jpg", "interlaced.gif", "transparent.gif", "noise.gif" })
     {
         SCOPED_TRACE (fixture);
@@ -213,7 +297,8 @@ TEST (PictureDecoder, SurvivesEveryCutAndEveryDamagedByte)
 
             if (image.isValid())
             {
-                EXPECT_EQ (image.getBounds(), sound.getBounds()) << "cut at " << length;
+                ASSERT_EQ (image.getBounds(), sound.getBounds()) << "cut at " << length;
+                EXPECT_EQ (getLargestDifference (image, sound), 0) << "cut at " << length;
             }
         }
 
@@ -223,12 +308,22 @@ TEST (PictureDecoder, SurvivesEveryCutAndEveryDamagedByte)
             {
                 auto damaged = original;
                 static_cast<juce::uint8*> (damaged.getData())[i] ^= flip;
-                auto image = decode (damaged);
+                PictureDecoder::Budget budget (budgetBytes);
+                auto result = PictureDecoder::decode (damaged.getData(), damaged.getSize(), budget);
+                auto& image = result.image;
 
                 if (image.isValid())
                 {
-                    EXPECT_TRUE (PictureDecoder::isAcceptableSize (image.getWidth(), image.getHeight()))
+                    EXPECT_EQ (result.failure, PictureDecoder::Failure::none);
+                    EXPECT_LE (image.getWidth(), 16384);
+                    EXPECT_LE (image.getHeight(), 16384);
+                    EXPECT_EQ (budget.getRemainingBytes(), budgetBytes - (juce::int64) image.getWidth() * image.getHeight() * 4)
                         << "byte " << i << " ^ " << (int) flip;
+                }
+                else
+                {
+                    EXPECT_NE (result.failure, PictureDecoder::Failure::none);
+                    EXPECT_EQ (budget.getRemainingBytes(), budgetBytes) << "byte " << i << " ^ " << (int) flip;
                 }
             }
         }
