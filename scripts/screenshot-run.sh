@@ -17,7 +17,7 @@ for _ in $(seq 1 600); do
     sleep 0.1
 done
 
-import -window "$id" "$screenshot"
+bash "$(dirname "$0")/capture-window.sh" "$id" "$screenshot"
 "$closer" "$id"
 
 trap - EXIT

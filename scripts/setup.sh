@@ -13,7 +13,7 @@ packages=(
     # Run: fonts, the certificate store, the link opener
     fonts-dejavu-core ca-certificates xdg-utils
     # Test and headless run: a virtual display, window tools, pictures, the local servers
-    googletest libgtest-dev xvfb x11-utils xdotool imagemagick python3 openssl
+    googletest libgtest-dev xvfb x11-utils x11-apps xdotool imagemagick python3 openssl
     # Window tests under a window manager, as on a desktop
     openbox
     # Packaging checks

@@ -11,7 +11,6 @@ set -euo pipefail
 app=$1 closer=$2 python=$3 serverScript=$4 fixtures=$5 port=""
 : "${DISPLAY:?the window test needs an X display (run it under scripts/with-xvfb.sh)}"
 im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
-grab=${IMAGEMAGICK_IMPORT:-import-im6.q16}
 
 work=$(mktemp -d)
 mkdir "$work/root"
@@ -90,7 +89,7 @@ pixel() { "$im" "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
 
 bannerIsRed()
 {
-    "$grab" -window "$windowId" "$work/shot.png" 2>/dev/null && [ "$(pixel 640 121)" = FF0000 ]
+    captureWindow "$work/shot.png" 2>/dev/null && [ "$(pixel 640 121)" = FF0000 ]
 }
 
 #==================================================================================================

@@ -21,6 +21,12 @@ stopServer()
     fi
 }
 
+# captureWindow <file.png>: saves what the window $windowId shows (scripts/capture-window.sh).
+captureWindow()
+{
+    bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/capture-window.sh" "$windowId" "$1"
+}
+
 # findWindow: sets $windowId to the window that stays of the program $appPid (scripts/find-window.sh).
 findWindow()
 {

@@ -12,7 +12,6 @@ set -euo pipefail
 app=$1 closer=$2 prober=$3 python=$4 serverScript=$5 fixtures=$6
 : "${DISPLAY:?the window test needs an X display (run it under scripts/with-xvfb.sh)}"
 im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
-grab=${IMAGEMAGICK_IMPORT:-import-im6.q16}
 
 # The rows, shared with tests/unit/HostileServerTests.cpp: the behaviour, what the catalogue address
 # answers with ("-": nothing listens) and whether the window ends up showing the catalogue (plug-ins
@@ -62,7 +61,7 @@ startServer()
     export QUILLMOOR_CATALOGUE_PORT; QUILLMOOR_CATALOGUE_PORT=$(head -n 1 "$work/port")
 }
 
-shoot() { "$grab" -window "$windowId" "$work/shot.png" 2>/dev/null; }
+shoot() { captureWindow "$work/shot.png" 2>/dev/null; }
 pixel() { "$im" "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
 bannerIsRed() { shoot && [ "$(pixel 640 121)" = FF0000 ]; }
 

@@ -12,7 +12,6 @@ shift 5
 runner=("$@")
 : "${DISPLAY:?the run needs an X display (run it under scripts/with-xvfb.sh)}"
 im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
-grab=${IMAGEMAGICK_IMPORT:-import-im6.q16}
 
 work=$(mktemp -d)
 serverPid="" appPid="" windowId=""
@@ -38,7 +37,7 @@ allFetched() { [ -f "$work/requests.log" ] && [ "$(wc -l < "$work/requests.log")
 # The first banner drawn in the banner band: its left edge is dark where the waiting view is white.
 bannerShown()
 {
-    "$grab" -window "$windowId" "$work/shot.png" 2>/dev/null \
+    captureWindow "$work/shot.png" 2>/dev/null \
         && [ "$("$im" "$work/shot.png" -format '%[fx:p{5,121}.intensity < 0.5]' info:)" = 1 ]
 }
 

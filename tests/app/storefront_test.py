@@ -22,7 +22,6 @@ import tempfile
 import time
 
 CONVERT = os.environ.get("IMAGEMAGICK_CONVERT", "convert-im6.q16")
-IMPORT = os.environ.get("IMAGEMAGICK_IMPORT", "import-im6.q16")
 HOME_URL = os.environ.get("QUILLMOOR_HOME_URL", "https://www.quillmoor.example")
 
 failures = []
@@ -116,7 +115,7 @@ class Session:
 
     def screenshot(self):
         path = os.path.join(self.work, "window-%f.png" % time.monotonic())
-        subprocess.run([IMPORT, "-window", self.window, path], check=True)
+        subprocess.run(["bash", os.path.join(ROOT, "scripts", "capture-window.sh"), self.window, path], check=True)
         return Picture(path)
 
     def click(self, x, y, button=1):
