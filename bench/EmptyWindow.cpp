@@ -3,24 +3,23 @@
 // within the same limits, centred at 1280 x 720) and does nothing else.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class EmptyWindowApplication  : public juce::JUCEApplication
+class EmptyWindowApplication : public juce::JUCEApplication
 {
 public:
-    const juce::String getApplicationName() override    { return "Empty Window"; }
+    const juce::String getApplicationName() override { return "Empty Window"; }
     const juce::String getApplicationVersion() override { return "1.0.0"; }
-    bool moreThanOneInstanceAllowed() override          { return true; }
+    bool moreThanOneInstanceAllowed() override { return true; }
 
-    void initialise (const juce::String&) override      { window = std::make_unique<Window>(); }
-    void shutdown() override                            { window = nullptr; }
-    void systemRequestedQuit() override                 { quit(); }
+    void initialise (const juce::String&) override { window = std::make_unique<Window>(); }
+    void shutdown() override { window = nullptr; }
+    void systemRequestedQuit() override { quit(); }
 
 private:
-    struct Window  : public juce::DocumentWindow
+    struct Window : public juce::DocumentWindow
     {
         Window()
             : DocumentWindow ("Empty Window",
-                              juce::Desktop::getInstance().getDefaultLookAndFeel()
-                                  .findColour (juce::ResizableWindow::backgroundColourId),
+                              juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                               DocumentWindow::allButtons)
         {
             setUsingNativeTitleBar (true);

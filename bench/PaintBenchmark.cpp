@@ -45,23 +45,22 @@ namespace
         if (! parseCatalogue (catalogue.loadFileAsString(), banners, footers, plugins))
             return false;
 
-        for (auto* b : banners)  b->image = loadPicture (pictures, b->imageUrl);
-        for (auto* f : footers)  f->image = loadPicture (pictures, f->imageUrl);
-        for (auto* p : plugins)  p->image = loadPicture (pictures, p->imageUrl);
+        for (auto* b : banners) b->image = loadPicture (pictures, b->imageUrl);
+        for (auto* f : footers) f->image = loadPicture (pictures, f->imageUrl);
+        for (auto* p : plugins) p->image = loadPicture (pictures, p->imageUrl);
 
-        auto keepFile = [&] (const juce::URL& address)
-        {
+        auto keepFile = [&] (const juce::URL& address) {
             pictureFiles.emplace_back();
             pictures.getChildFile (address.toString (false)).loadFileAsData (pictureFiles.back());
         };
 
-        for (auto* b : banners)  keepFile (b->imageUrl);
-        for (auto* f : footers)  keepFile (f->imageUrl);
-        for (auto* p : plugins)  keepFile (p->imageUrl);
+        for (auto* b : banners) keepFile (b->imageUrl);
+        for (auto* f : footers) keepFile (f->imageUrl);
+        for (auto* p : plugins) keepFile (p->imageUrl);
 
-        while (banners.size() > 0)  view.mainBanners.add (banners.removeAndReturn (0));
-        while (footers.size() > 0)  view.footers.add (footers.removeAndReturn (0));
-        while (plugins.size() > 0)  view.pluginList->plugins.add (plugins.removeAndReturn (0));
+        while (banners.size() > 0) view.mainBanners.add (banners.removeAndReturn (0));
+        while (footers.size() > 0) view.footers.add (footers.removeAndReturn (0));
+        while (plugins.size() > 0) view.pluginList->plugins.add (plugins.removeAndReturn (0));
 
         view.resized();
         return true;
@@ -69,12 +68,11 @@ namespace
 
     /** A document window made as the installer makes its own (native title bar, so the view fills
         it), but kept off the desktop: what the peer paints into its image is this component tree. */
-    struct Window  : public juce::DocumentWindow
+    struct Window : public juce::DocumentWindow
     {
         Window()
             : DocumentWindow ("Quillmoor Installer",
-                              juce::Desktop::getInstance().getDefaultLookAndFeel()
-                                  .findColour (juce::ResizableWindow::backgroundColourId),
+                              juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                               DocumentWindow::allButtons, false)
         {
             setUsingNativeTitleBar (true);
@@ -202,12 +200,14 @@ int main (int argc, char** argv)
         juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
         juce::FileOutputStream out (file);
         return out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
-                && juce::PNGImageFormat().writeImageToStream (s.viewImage, out) ? 0 : 1;
+                       && juce::PNGImageFormat().writeImageToStream (s.viewImage, out)
+                   ? 0
+                   : 1;
     }
 
     if (argc >= 5 && std::strcmp (argv[2], "--profile") == 0)
     {
-        s.paintView();   // the first paint loads the fonts; not measured
+        s.paintView(); // the first paint loads the fonts; not measured
         profiledWork (s, argv[3], juce::jmax (1, std::atoi (argv[4])));
         s.window = nullptr;
         return 0;

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto built = measureJsonTree (tree);
 
     if (scanned.deepestNesting < built.deepestNesting || scanned.containers < built.containers
-         || scanned.mostMembers < built.mostMembers || scanned.distinctNames < built.distinctNames)
+        || scanned.mostMembers < built.mostMembers || scanned.distinctNames < built.distinctNames)
         __builtin_trap();
 
     return 0;

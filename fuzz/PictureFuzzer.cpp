@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Whatever comes out must be within the decoder's bounds, charged to the budget, in one of the
     // two formats it makes, and every row of it must be readable (AddressSanitizer checks the reads).
     if (image.getWidth() > 16384 || image.getHeight() > 16384
-         || budget.getRemainingBytes() != budgetBytes - (juce::int64) image.getWidth() * image.getHeight() * 4
-         || (image.getFormat() != juce::Image::ARGB && image.getFormat() != juce::Image::RGB))
+        || budget.getRemainingBytes() != budgetBytes - (juce::int64) image.getWidth() * image.getHeight() * 4
+        || (image.getFormat() != juce::Image::ARGB && image.getFormat() != juce::Image::RGB))
         __builtin_trap();
 
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);

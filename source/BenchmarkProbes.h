@@ -8,7 +8,7 @@
  #include <cstdio>
  #include <ctime>
 
- #define QUILLMOOR_BENCHMARK_PROBE(name)   BenchmarkProbes::report (name)
+ #define QUILLMOOR_BENCHMARK_PROBE(name) BenchmarkProbes::report (name)
 
 namespace BenchmarkProbes
 {

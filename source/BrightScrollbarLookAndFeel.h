@@ -4,7 +4,7 @@
 
 /** A flat, light scroll bar: a light grey track and a plain grey thumb, the same whether the
     pointer is over it or dragging it. */
-class BrightScrollbarLookAndFeel  : public juce::LookAndFeel_V4
+class BrightScrollbarLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     BrightScrollbarLookAndFeel() = default;

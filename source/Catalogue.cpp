@@ -26,10 +26,9 @@ JsonTextMeasure measureJsonText (const juce::String& jsonText, int depthLimit, i
     std::string_view lastString;
     bool lastStringIsNext = false;
 
-    auto exceeded = [&]
-    {
+    auto exceeded = [&] {
         return measure.deepestNesting > depthLimit || measure.containers > containerLimit
-            || measure.mostMembers > memberLimit || measure.distinctNames > nameLimit;
+               || measure.mostMembers > memberLimit || measure.distinctNames > nameLimit;
     };
 
     for (auto p = jsonText.getCharPointer(); ! p.isEmpty();)
@@ -111,9 +110,9 @@ JsonTextMeasure measureJsonText (const juce::String& jsonText, int depthLimit, i
 bool isWithinCatalogueBounds (const JsonTextMeasure& measure) noexcept
 {
     return measure.deepestNesting <= maxCatalogueNestingDepth
-        && measure.containers <= maxCatalogueContainers
-        && measure.mostMembers <= maxCatalogueObjectMembers
-        && measure.distinctNames <= maxCatalogueDistinctNames;
+           && measure.containers <= maxCatalogueContainers
+           && measure.mostMembers <= maxCatalogueObjectMembers
+           && measure.distinctNames <= maxCatalogueDistinctNames;
 }
 
 int findJsonNestingDepth (const juce::String& jsonText, int stopAbove)
@@ -128,15 +127,15 @@ juce::String makeValidUtf8 (const juce::String& text)
     auto numBytes = std::strlen (text.toRawUTF8());
 
     // The length of the well-formed sequence starting at i, or 0.
-    auto sequenceLength = [&] (size_t i) -> size_t
-    {
+    auto sequenceLength = [&] (size_t i) -> size_t {
         auto lead = bytes[i];
 
-        if (lead < 0x80)  return 1;
+        if (lead < 0x80) return 1;
 
-        size_t length = lead >= 0xc2 && lead <= 0xdf ? 2
-                      : lead >= 0xe0 && lead <= 0xef ? 3
-                      : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+        size_t length = lead >= 0xc2 && lead <= 0xdf   ? 2
+                        : lead >= 0xe0 && lead <= 0xef ? 3
+                        : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                       : 0;
 
         if (length == 0 || i + length > numBytes)
             return 0;
@@ -250,17 +249,17 @@ namespace
     void readBanner (const juce::var& entry, BannerInfo& banner)
     {
         banner.imageUrl = readUrl (entry, "Image URL");
-        banner.linkUrl  = readUrl (entry, "Link URL");
+        banner.linkUrl = readUrl (entry, "Link URL");
     }
 
     void readPlugin (const juce::var& entry, PluginInfo& plugin)
     {
-        plugin.name           = readText (entry, "Name");
-        plugin.description    = readText (entry, "Description");
-        plugin.imageUrl       = readUrl (entry, "Image URL");
+        plugin.name = readText (entry, "Name");
+        plugin.description = readText (entry, "Description");
+        plugin.imageUrl = readUrl (entry, "Image URL");
         plugin.productPageUrl = readUrl (entry, "Product Page URL");
-        plugin.winUrl         = readUrl (entry, "WIN URL");
-        plugin.macUrl         = readUrl (entry, "MAC URL");
+        plugin.winUrl = readUrl (entry, "WIN URL");
+        plugin.macUrl = readUrl (entry, "MAC URL");
     }
 }
 

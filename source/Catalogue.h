@@ -5,21 +5,21 @@
 /** One main banner or footer banner of the catalogue. */
 struct BannerInfo
 {
-    juce::URL imageUrl;   // "Image URL"
-    juce::URL linkUrl;    // "Link URL": opened when the banner is clicked
-    juce::Image image;    // invalid until the picture has been fetched, and for good if that fails
+    juce::URL imageUrl; // "Image URL"
+    juce::URL linkUrl;  // "Link URL": opened when the banner is clicked
+    juce::Image image;  // invalid until the picture has been fetched, and for good if that fails
 };
 
 /** One plug-in of the grid. */
 struct PluginInfo
 {
-    juce::String name;          // "Name"
-    juce::String description;   // "Description"
-    juce::URL imageUrl;         // "Image URL"
-    juce::Image image;          // invalid until fetched, and for good if the fetch fails
-    juce::URL productPageUrl;   // "Product Page URL": opened by a click on the picture
-    juce::URL winUrl;           // "WIN URL": kept, but nothing on this platform opens it
-    juce::URL macUrl;           // "MAC URL": opened by a click on the download icon
+    juce::String name;        // "Name"
+    juce::String description; // "Description"
+    juce::URL imageUrl;       // "Image URL"
+    juce::Image image;        // invalid until fetched, and for good if the fetch fails
+    juce::URL productPageUrl; // "Product Page URL": opened by a click on the picture
+    juce::URL winUrl;         // "WIN URL": kept, but nothing on this platform opens it
+    juce::URL macUrl;         // "MAC URL": opened by a click on the download icon
 };
 
 /*  Bounds on a catalogue text, each checked before the framework's JSON reader sees the text: the
@@ -54,10 +54,10 @@ constexpr int maxCatalogueDistinctNames = 16384;
 /** What reading a JSON text would cost the framework's reader, counted without reading it. */
 struct JsonTextMeasure
 {
-    int deepestNesting = 0;   // arrays and objects within one another
-    int containers = 0;       // arrays and objects in all
-    int mostMembers = 0;      // members of the fullest object
-    int distinctNames = 0;    // different member names, as written (escapes not decoded)
+    int deepestNesting = 0; // arrays and objects within one another
+    int containers = 0;     // arrays and objects in all
+    int mostMembers = 0;    // members of the fullest object
+    int distinctNames = 0;  // different member names, as written (escapes not decoded)
 };
 
 /** Counts, in one pass, what the framework's JSON reader would build from the text, following the

@@ -9,8 +9,8 @@
 namespace
 {
     const juce::StringArray topLevelKeys { "Main Banners", "Footers", "Plugins" };
-    const juce::StringArray bannerKeys   { "Image URL", "Link URL" };
-    const juce::StringArray pluginKeys   { "Name", "Description", "Image URL", "Product Page URL", "WIN URL", "MAC URL" };
+    const juce::StringArray bannerKeys { "Image URL", "Link URL" };
+    const juce::StringArray pluginKeys { "Name", "Description", "Image URL", "Product Page URL", "WIN URL", "MAC URL" };
 
     /** The window's opening size: the proportions of its bands there are the ones a maker draws for. */
     constexpr int openingWidth = 1280, openingHeight = 720;
@@ -74,11 +74,11 @@ namespace
 
     const char* describeType (const juce::var& value)
     {
-        if (value.isVoid())                      return "null";   // the JSON reader reads null as void
-        if (value.isString())                    return "a text";
-        if (value.isBool())                      return "a boolean";
-        if (value.isInt() || value.isInt64() || value.isDouble())   return "a number";
-        if (value.isArray())                     return "an array";
+        if (value.isVoid()) return "null"; // the JSON reader reads null as void
+        if (value.isString()) return "a text";
+        if (value.isBool()) return "a boolean";
+        if (value.isInt() || value.isInt64() || value.isDouble()) return "a number";
+        if (value.isArray()) return "an array";
         if (value.getDynamicObject() != nullptr) return "an object";
         return "null";
     }
@@ -93,9 +93,9 @@ namespace
     {
         auto scheme = address.upToFirstOccurrenceOf (":", false, false);
         return ! address.containsChar (':')
-            || scheme.isEmpty()
-            || ! juce::CharacterFunctions::isLetter (scheme[0])
-            || ! scheme.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-");
+               || scheme.isEmpty()
+               || ! juce::CharacterFunctions::isLetter (scheme[0])
+               || ! scheme.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-");
     }
 }
 
@@ -111,16 +111,14 @@ CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck)
         return;
     }
 
-    add (Level::info, "catalogue", countOf (mainBanners.size(), "main banner") + ", " + countOf (footers.size(), "footer")
-                                 + ", " + countOf (plugins.size(), "plug-in"));
+    add (Level::info, "catalogue", countOf (mainBanners.size(), "main banner") + ", " + countOf (footers.size(), "footer") + ", " + countOf (plugins.size(), "plug-in"));
     checkTopLevel();
     checkEntries();
 
     auto memory = juce::String (numPicturesShown) + " of " + juce::String (numPictures) + " pictures shown, "
-                + CatalogueReading::describeMemory (decodedBytes) + " of memory decoded";
+                  + CatalogueReading::describeMemory (decodedBytes) + " of memory decoded";
 
-    add (Level::info, "catalogue", memory + " (the budget for all pictures together is "
-                                 + CatalogueReading::describeMemory (CatalogueReading::getDecodedMemoryBudget()) + ")");
+    add (Level::info, "catalogue", memory + " (the budget for all pictures together is " + CatalogueReading::describeMemory (CatalogueReading::getDecodedMemoryBudget()) + ")");
 }
 
 bool CatalogueChecker::readCatalogue (juce::MemoryBlock& body)
@@ -317,8 +315,7 @@ void CatalogueChecker::checkPicture (const juce::var& entry, const juce::String&
     decodedBytes += picture.decodedBytes;
 
     const auto width = picture.image.getWidth(), height = picture.image.getHeight();
-    add (Level::info, location, picture.format + ", " + juce::String (width) + " x " + juce::String (height)
-                              + " pixels, " + juce::String ((juce::int64) picture.numBytes) + " bytes");
+    add (Level::info, location, picture.format + ", " + juce::String (width) + " x " + juce::String (height) + " pixels, " + juce::String ((juce::int64) picture.numBytes) + " bytes");
 
     if (bandName == nullptr)
         return;
@@ -330,9 +327,9 @@ void CatalogueChecker::checkPicture (const juce::var& entry, const juce::String&
     if (difference > stretchTolerance)
         add (Level::warning, location,
              "stretched: " + juce::String (width) + " x " + juce::String (height) + " pixels fill the " + bandName
-             + " band's " + juce::String (band.getWidth()) + " x " + juce::String (band.getHeight())
-             + " at the opening size " + juce::String (openingWidth) + " x " + juce::String (openingHeight)
-             + " (proportions " + juce::String (juce::roundToInt (difference * 100.0)) + " % apart)");
+                 + " band's " + juce::String (band.getWidth()) + " x " + juce::String (band.getHeight())
+                 + " at the opening size " + juce::String (openingWidth) + " x " + juce::String (openingHeight)
+                 + " (proportions " + juce::String (juce::roundToInt (difference * 100.0)) + " % apart)");
 }
 
 void CatalogueChecker::checkLink (const juce::var& entry, const juce::String& entryLocation, const char* key,
@@ -357,9 +354,9 @@ const char* CatalogueChecker::getLevelName (Level level) noexcept
 {
     switch (level)
     {
-        case Level::error:   return "error";
+        case Level::error: return "error";
         case Level::warning: return "warning";
-        case Level::info:    return "info";
+        case Level::info: return "info";
     }
 
     return "info";

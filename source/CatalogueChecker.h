@@ -13,19 +13,24 @@
 class CatalogueChecker
 {
 public:
-    enum class Level { error, warning, info };
+    enum class Level
+    {
+        error,
+        warning,
+        info
+    };
 
     struct Finding
     {
         Level level;
-        juce::String location;   // e.g. Plugins[3]."MAC URL"
+        juce::String location; // e.g. Plugins[3]."MAC URL"
         juce::String message;
     };
 
     /** Reads and checks the catalogue; blocks until every picture has been fetched or has failed. */
     explicit CatalogueChecker (const juce::String& source);
 
-    const std::vector<Finding>& getFindings() const noexcept   { return findings; }
+    const std::vector<Finding>& getFindings() const noexcept { return findings; }
     int getNumErrors() const noexcept;
     int getNumWarnings() const noexcept;
 
@@ -53,10 +58,10 @@ private:
     CatalogueReading::Picture loadPicture (const juce::URL& address);
 
     juce::String source;
-    HttpFetch::Session session;   // the catalogue's requests share it, as the program's do
-    PictureDecoder::Budget pictureBudget;   // and its pictures this, as the program's do
-    long status = 0;              // the HTTP status the catalogue came with
-    juce::File localFolder;   // the folder of a local catalogue; relative picture addresses name files in it
+    HttpFetch::Session session;           // the catalogue's requests share it, as the program's do
+    PictureDecoder::Budget pictureBudget; // and its pictures this, as the program's do
+    long status = 0;                      // the HTTP status the catalogue came with
+    juce::File localFolder;               // the folder of a local catalogue; relative picture addresses name files in it
     bool catalogueUnreadable = false;
     std::vector<Finding> findings;
 

@@ -2,7 +2,7 @@
 
 juce::URL getCatalogueEndpoint()
 {
-   #if QUILLMOOR_CATALOGUE_PORT_FROM_ENVIRONMENT
+#if QUILLMOOR_CATALOGUE_PORT_FROM_ENVIRONMENT
     // Test and demo builds only: their local server takes whatever port is free and says which in
     // QUILLMOOR_CATALOGUE_PORT, so that runs side by side never fight over one. The shipped
     // program is compiled without this and reads nothing at run time.
@@ -10,7 +10,7 @@ juce::URL getCatalogueEndpoint()
 
     if (port.containsOnly ("0123456789") && port.getIntValue() > 0 && port.getIntValue() < 65536)
         return juce::URL ("http://127.0.0.1:" + port + "/" + juce::URL (QUILLMOOR_CATALOGUE_URL).getSubPath());
-   #endif
+#endif
 
     return juce::URL (QUILLMOOR_CATALOGUE_URL);
 }

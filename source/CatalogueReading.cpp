@@ -9,361 +9,361 @@
 
 namespace CatalogueReading
 {
-namespace
-{
-    using juce::uint8;
-
-    /** The format the decoder will take the body for, by the same first bytes it looks at. */
-    juce::String recogniseFormat (const uint8* bytes, size_t numBytes)
+    namespace
     {
-        if (numBytes < 5)
+        using juce::uint8;
+
+        /** The format the decoder will take the body for, by the same first bytes it looks at. */
+        juce::String recogniseFormat (const uint8* bytes, size_t numBytes)
+        {
+            if (numBytes < 5)
+                return {};
+
+            if (bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
+                return "PNG";
+
+            if (numBytes >= 24 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
+                return "JPEG";
+
+            if (bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F')
+                return "GIF";
+
             return {};
+        }
 
-        if (bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
-            return "PNG";
+        int bigEndian16 (const uint8* p) noexcept { return (p[0] << 8) | p[1]; }
+        int littleEndian16 (const uint8* p) noexcept { return p[0] | (p[1] << 8); }
 
-        if (numBytes >= 24 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
-            return "JPEG";
-
-        if (bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F')
-            return "GIF";
-
-        return {};
-    }
-
-    int bigEndian16 (const uint8* p) noexcept      { return (p[0] << 8) | p[1]; }
-    int littleEndian16 (const uint8* p) noexcept   { return p[0] | (p[1] << 8); }
-
-    juce::int64 bigEndian32 (const uint8* p) noexcept
-    {
-        return ((juce::int64) p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-    }
-
-    /** The pixel size a picture's header declares, or nothing when the header does not say. */
-    std::optional<std::pair<juce::int64, juce::int64>> readDeclaredSize (const juce::String& format,
-                                                                         const uint8* bytes, size_t numBytes)
-    {
-        if (format == "PNG" && numBytes >= 24 && std::memcmp (bytes + 12, "IHDR", 4) == 0)
-            return std::make_pair (bigEndian32 (bytes + 16), bigEndian32 (bytes + 20));
-
-        if (format == "GIF" && numBytes >= 10)
-            return std::make_pair ((juce::int64) littleEndian16 (bytes + 6), (juce::int64) littleEndian16 (bytes + 8));
-
-        if (format == "JPEG")
+        juce::int64 bigEndian32 (const uint8* p) noexcept
         {
-            // Marker segments follow one another; a start-of-frame segment holds the size.
-            for (size_t i = 2; i + 9 <= numBytes;)
+            return ((juce::int64) p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+        }
+
+        /** The pixel size a picture's header declares, or nothing when the header does not say. */
+        std::optional<std::pair<juce::int64, juce::int64>> readDeclaredSize (const juce::String& format,
+                                                                             const uint8* bytes, size_t numBytes)
+        {
+            if (format == "PNG" && numBytes >= 24 && std::memcmp (bytes + 12, "IHDR", 4) == 0)
+                return std::make_pair (bigEndian32 (bytes + 16), bigEndian32 (bytes + 20));
+
+            if (format == "GIF" && numBytes >= 10)
+                return std::make_pair ((juce::int64) littleEndian16 (bytes + 6), (juce::int64) littleEndian16 (bytes + 8));
+
+            if (format == "JPEG")
             {
-                if (bytes[i] != 0xff)
-                    return {};
+                // Marker segments follow one another; a start-of-frame segment holds the size.
+                for (size_t i = 2; i + 9 <= numBytes;)
+                {
+                    if (bytes[i] != 0xff)
+                        return {};
 
-                const auto marker = bytes[i + 1];
+                    const auto marker = bytes[i + 1];
 
-                if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
-                    return std::make_pair ((juce::int64) bigEndian16 (bytes + i + 7), (juce::int64) bigEndian16 (bytes + i + 5));
+                    if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+                        return std::make_pair ((juce::int64) bigEndian16 (bytes + i + 7), (juce::int64) bigEndian16 (bytes + i + 5));
 
-                i += 2 + (size_t) bigEndian16 (bytes + i + 2);
+                    i += 2 + (size_t) bigEndian16 (bytes + i + 2);
+                }
             }
+
+            return {};
         }
 
-        return {};
-    }
+        /** Up to 16 characters of the body's start, for a maker to recognise what came instead. */
+        juce::String describeStart (const uint8* bytes, size_t numBytes)
+        {
+            juce::String start;
 
-    /** Up to 16 characters of the body's start, for a maker to recognise what came instead. */
-    juce::String describeStart (const uint8* bytes, size_t numBytes)
-    {
-        juce::String start;
+            for (size_t i = 0; i < juce::jmin ((size_t) 16, numBytes); ++i)
+                start << (bytes[i] >= 0x20 && bytes[i] < 0x7f && bytes[i] != '"' ? (char) bytes[i] : '.');
 
-        for (size_t i = 0; i < juce::jmin ((size_t) 16, numBytes); ++i)
-            start << (bytes[i] >= 0x20 && bytes[i] < 0x7f && bytes[i] != '"' ? (char) bytes[i] : '.');
+            return start;
+        }
 
-        return start;
-    }
-
-    /** The decoder's reason, with what a maker needs to find the cause: the body's start when it
+        /** The decoder's reason, with what a maker needs to find the cause: the body's start when it
         is no picture, the declared size when that is what stopped it. */
-    juce::String explainUndecodable (PictureDecoder::Failure failure, const juce::String& format,
-                                     const uint8* bytes, size_t numBytes, juce::int64 budgetLeft)
-    {
-        using PictureDecoder::Failure;
-        auto size = readDeclaredSize (format, bytes, numBytes);
-        auto sizeText = size ? juce::String (size->first) + " x " + juce::String (size->second) + " pixels" : juce::String();
-
-        switch (failure)
+        juce::String explainUndecodable (PictureDecoder::Failure failure, const juce::String& format,
+                                         const uint8* bytes, size_t numBytes, juce::int64 budgetLeft)
         {
-            case Failure::notAPicture:
-                if (numBytes == 0)
-                    return "empty body";
+            using PictureDecoder::Failure;
+            auto size = readDeclaredSize (format, bytes, numBytes);
+            auto sizeText = size ? juce::String (size->first) + " x " + juce::String (size->second) + " pixels" : juce::String();
 
-                if (numBytes < 5)
-                    return "only " + juce::String ((juce::int64) numBytes) + " bytes, too short for a picture";
+            switch (failure)
+            {
+                case Failure::notAPicture:
+                    if (numBytes == 0)
+                        return "empty body";
 
-                return "not a PNG, JPEG or GIF picture (" + juce::String ((juce::int64) numBytes)
-                     + " bytes beginning \"" + describeStart (bytes, numBytes) + "\")";
+                    if (numBytes < 5)
+                        return "only " + juce::String ((juce::int64) numBytes) + " bytes, too short for a picture";
 
-            case Failure::tooLarge:
-                return "too large: " + (size ? sizeText : juce::String ("its declared size"))
-                     + " (the limit is " + juce::String (PictureDecoder::maxSide) + " pixels a side and "
-                     + juce::String (PictureDecoder::maxPixels / (1024 * 1024)) + " megapixels)";
+                    return "not a PNG, JPEG or GIF picture (" + juce::String ((juce::int64) numBytes)
+                           + " bytes beginning \"" + describeStart (bytes, numBytes) + "\")";
 
-            case Failure::overBudget:
-                return "over the budget for all pictures together: "
-                     + (size ? sizeText + " need " + describeMemory (size->first * size->second * PictureDecoder::bytesChargedPerPixel) + ", "
-                             : juce::String())
-                     + describeMemory (budgetLeft) + " of " + describeMemory (PictureDecoder::maxBytesPerCatalogue) + " left";
+                case Failure::tooLarge:
+                    return "too large: " + (size ? sizeText : juce::String ("its declared size"))
+                           + " (the limit is " + juce::String (PictureDecoder::maxSide) + " pixels a side and "
+                           + juce::String (PictureDecoder::maxPixels / (1024 * 1024)) + " megapixels)";
 
-            case Failure::tooMuchWork:
-                return "too much decoding work: " + (size ? sizeText + " in " : juce::String()) + format
-                     + " (the limit is " + juce::String (PictureDecoder::maxDecodingWork / 1000000)
-                     + " million pixels times JPEG scans, and " + juce::String (PictureDecoder::maxJpegScans) + " scans)";
+                case Failure::overBudget:
+                    return "over the budget for all pictures together: "
+                           + (size ? sizeText + " need " + describeMemory (size->first * size->second * PictureDecoder::bytesChargedPerPixel) + ", "
+                                   : juce::String())
+                           + describeMemory (budgetLeft) + " of " + describeMemory (PictureDecoder::maxBytesPerCatalogue) + " left";
 
-            case Failure::damaged:
-            case Failure::none:
-                break;
+                case Failure::tooMuchWork:
+                    return "too much decoding work: " + (size ? sizeText + " in " : juce::String()) + format
+                           + " (the limit is " + juce::String (PictureDecoder::maxDecodingWork / 1000000)
+                           + " million pixels times JPEG scans, and " + juce::String (PictureDecoder::maxJpegScans) + " scans)";
+
+                case Failure::damaged:
+                case Failure::none:
+                    break;
+            }
+
+            return "damaged " + (format.isNotEmpty() ? format + " " : juce::String()) + "data";
         }
 
-        return "damaged " + (format.isNotEmpty() ? format + " " : juce::String()) + "data";
-    }
+        juce::int64 getDecodedSize (const juce::Image& image)
+        {
+            const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+            return (juce::int64) data.lineStride * data.height;
+        }
 
-    juce::int64 getDecodedSize (const juce::Image& image)
-    {
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-        return (juce::int64) data.lineStride * data.height;
-    }
+        /** Which of the catalogue's bounds the text passes, or nothing. */
+        juce::String describeBoundPassed (const JsonTextMeasure& measure)
+        {
+            if (measure.deepestNesting > maxCatalogueNestingDepth)
+                return "arrays and objects nested more than " + juce::String (maxCatalogueNestingDepth) + " deep";
 
-    /** Which of the catalogue's bounds the text passes, or nothing. */
-    juce::String describeBoundPassed (const JsonTextMeasure& measure)
-    {
-        if (measure.deepestNesting > maxCatalogueNestingDepth)
-            return "arrays and objects nested more than " + juce::String (maxCatalogueNestingDepth) + " deep";
+            if (measure.containers > maxCatalogueContainers)
+                return "more than " + juce::String (maxCatalogueContainers) + " arrays and objects";
 
-        if (measure.containers > maxCatalogueContainers)
-            return "more than " + juce::String (maxCatalogueContainers) + " arrays and objects";
+            if (measure.mostMembers > maxCatalogueObjectMembers)
+                return "an object of more than " + juce::String (maxCatalogueObjectMembers) + " members";
 
-        if (measure.mostMembers > maxCatalogueObjectMembers)
-            return "an object of more than " + juce::String (maxCatalogueObjectMembers) + " members";
+            if (measure.distinctNames > maxCatalogueDistinctNames)
+                return "more than " + juce::String (maxCatalogueDistinctNames) + " different member names";
 
-        if (measure.distinctNames > maxCatalogueDistinctNames)
-            return "more than " + juce::String (maxCatalogueDistinctNames) + " different member names";
+            return {};
+        }
 
-        return {};
-    }
-
-    /** The reader's own guards and bounds, then the framework's JSON reader, keeping its error.
+        /** The reader's own guards and bounds, then the framework's JSON reader, keeping its error.
         Nothing passes to the reader that the program would not read itself. */
-    juce::Result parseAsTheReaderDoes (const juce::String& text, juce::var& root)
-    {
-        if (text.getNumBytesAsUTF8() > maxCatalogueBytes)
-            return juce::Result::fail ("more than " + describeMemory ((juce::int64) maxCatalogueBytes) + " of text");
-
-        auto jsonText = makeReadableJson (text);
-        auto boundPassed = describeBoundPassed (measureJsonText (jsonText));
-
-        if (boundPassed.isNotEmpty())
-            return juce::Result::fail ("beyond the catalogue's bounds: " + boundPassed);
-
-        auto result = juce::JSON::parse (jsonText, root);
-
-        if (result.failed())
+        juce::Result parseAsTheReaderDoes (const juce::String& text, juce::var& root)
         {
-            // The reader says "<line>:<column>: error: <message>".
-            auto error = result.getErrorMessage();
-            auto where = error.upToFirstOccurrenceOf (": error: ", false, false);
-            auto message = error.fromFirstOccurrenceOf (": error: ", false, false);
+            if (text.getNumBytesAsUTF8() > maxCatalogueBytes)
+                return juce::Result::fail ("more than " + describeMemory ((juce::int64) maxCatalogueBytes) + " of text");
 
-            if (where.containsOnly ("0123456789:") && message.isNotEmpty())
-                error = "line " + where.upToFirstOccurrenceOf (":", false, false)
-                      + ", column " + where.fromFirstOccurrenceOf (":", false, false)
-                      + ": " + message.substring (0, 1).toLowerCase() + message.substring (1);
+            auto jsonText = makeReadableJson (text);
+            auto boundPassed = describeBoundPassed (measureJsonText (jsonText));
 
-            if (text.trimStart().startsWithChar ('<'))
-                error << " (the body looks like an HTML page)";
+            if (boundPassed.isNotEmpty())
+                return juce::Result::fail ("beyond the catalogue's bounds: " + boundPassed);
 
-            return juce::Result::fail ("not JSON: " + error);
+            auto result = juce::JSON::parse (jsonText, root);
+
+            if (result.failed())
+            {
+                // The reader says "<line>:<column>: error: <message>".
+                auto error = result.getErrorMessage();
+                auto where = error.upToFirstOccurrenceOf (": error: ", false, false);
+                auto message = error.fromFirstOccurrenceOf (": error: ", false, false);
+
+                if (where.containsOnly ("0123456789:") && message.isNotEmpty())
+                    error = "line " + where.upToFirstOccurrenceOf (":", false, false)
+                            + ", column " + where.fromFirstOccurrenceOf (":", false, false)
+                            + ": " + message.substring (0, 1).toLowerCase() + message.substring (1);
+
+                if (text.trimStart().startsWithChar ('<'))
+                    error << " (the body looks like an HTML page)";
+
+                return juce::Result::fail ("not JSON: " + error);
+            }
+
+            return juce::Result::ok();
         }
-
-        return juce::Result::ok();
     }
-}
 
-//==============================================================================
-Picture decodePicture (const juce::MemoryBlock& body, PictureDecoder::Budget& budget)
-{
-    Picture picture;
-    const auto* bytes = static_cast<const uint8*> (body.getData());
-
-    picture.numBytes = body.getSize();
-    picture.format = recogniseFormat (bytes, picture.numBytes);
-
-    auto budgetLeft = budget.getRemainingBytes();
-    auto decoded = PictureDecoder::decode (bytes, picture.numBytes, budget);
-    picture.image = decoded.image;
-
-    if (picture.image.isValid())
-        picture.decodedBytes = getDecodedSize (picture.image);
-    else
-        picture.failure = explainUndecodable (decoded.failure, picture.format, bytes, picture.numBytes, budgetLeft);
-
-    return picture;
-}
-
-Picture fetchPicture (const juce::URL& url, HttpFetch::Session& session, PictureDecoder::Budget& budget)
-{
-    // Taken as text and requested exactly as written: parsing it again would re-encode its query.
-    auto address = juce::URL::createWithoutParsing (MainComponent::rewriteShareLink (url.toString (true)));
-
-    juce::MemoryBlock body;
-    auto answer = session.get (address, body);
-
-    if (! answer.succeeded())
+    //==============================================================================
+    Picture decodePicture (const juce::MemoryBlock& body, PictureDecoder::Budget& budget)
     {
         Picture picture;
-        picture.failure = describeFailedRequest (address, answer);
+        const auto* bytes = static_cast<const uint8*> (body.getData());
+
+        picture.numBytes = body.getSize();
+        picture.format = recogniseFormat (bytes, picture.numBytes);
+
+        auto budgetLeft = budget.getRemainingBytes();
+        auto decoded = PictureDecoder::decode (bytes, picture.numBytes, budget);
+        picture.image = decoded.image;
+
+        if (picture.image.isValid())
+            picture.decodedBytes = getDecodedSize (picture.image);
+        else
+            picture.failure = explainUndecodable (decoded.failure, picture.format, bytes, picture.numBytes, budgetLeft);
+
         return picture;
     }
 
-    auto picture = decodePicture (body, budget);
-    picture.status = answer.status;
-
-    if (! picture.image.isValid())
-        picture.failure = noteStatus (picture.failure, answer.status);
-
-    return picture;
-}
-
-HttpFetch::Result fetchCatalogue (const juce::URL& address, HttpFetch::Session& session,
-                                  juce::MemoryBlock& body, juce::String& failure)
-{
-    auto answer = session.get (address, body);
-
-    if (! answer.succeeded())
-        failure = describeFailedRequest (address, answer);
-
-    return answer;
-}
-
-bool readCatalogue (const juce::MemoryBlock& body,
-                    juce::OwnedArray<BannerInfo>& mainBanners,
-                    juce::OwnedArray<BannerInfo>& footers,
-                    juce::OwnedArray<PluginInfo>& plugins,
-                    juce::var& root, juce::String& failure)
-{
-    root = juce::var();
-
-    if (body.getSize() > maxCatalogueBytes)
+    Picture fetchPicture (const juce::URL& url, HttpFetch::Session& session, PictureDecoder::Budget& budget)
     {
-        failure = describeOversizedBody (body);
-        return false;
+        // Taken as text and requested exactly as written: parsing it again would re-encode its query.
+        auto address = juce::URL::createWithoutParsing (MainComponent::rewriteShareLink (url.toString (true)));
+
+        juce::MemoryBlock body;
+        auto answer = session.get (address, body);
+
+        if (! answer.succeeded())
+        {
+            Picture picture;
+            picture.failure = describeFailedRequest (address, answer);
+            return picture;
+        }
+
+        auto picture = decodePicture (body, budget);
+        picture.status = answer.status;
+
+        if (! picture.image.isValid())
+            picture.failure = noteStatus (picture.failure, answer.status);
+
+        return picture;
     }
 
-    // As the worker does: a NUL byte ends the text.
-    auto text = body.toString();
-
-    if (text.isEmpty())
+    HttpFetch::Result fetchCatalogue (const juce::URL& address, HttpFetch::Session& session,
+                                      juce::MemoryBlock& body, juce::String& failure)
     {
-        failure = describeTextlessBody (body);
-        return false;
+        auto answer = session.get (address, body);
+
+        if (! answer.succeeded())
+            failure = describeFailedRequest (address, answer);
+
+        return answer;
     }
 
-    if (! parseCatalogue (text, mainBanners, footers, plugins))
+    bool readCatalogue (const juce::MemoryBlock& body,
+                        juce::OwnedArray<BannerInfo>& mainBanners,
+                        juce::OwnedArray<BannerInfo>& footers,
+                        juce::OwnedArray<PluginInfo>& plugins,
+                        juce::var& root, juce::String& failure)
     {
-        failure = describeUnreadableText (text);
-        return false;
-    }
+        root = juce::var();
 
-    // The records come from parseCatalogue; this second reading only shows the checker the keys.
-    parseAsTheReaderDoes (text, root);
-    return true;
-}
+        if (body.getSize() > maxCatalogueBytes)
+        {
+            failure = describeOversizedBody (body);
+            return false;
+        }
 
-juce::String describeUnreadableText (const juce::String& text)
-{
-    juce::var root;
-    auto result = parseAsTheReaderDoes (text, root);
-
-    if (result.failed())
-        return result.getErrorMessage();
-
-    if (root.isArray())
-        return "the document is an array, not an object";
-
-    if (root.isVoid())
-        return "no JSON in the body, only white space";
-
-    return "the document is not a JSON object";
-}
-
-juce::String describeOversizedBody (const juce::MemoryBlock& body)
-{
-    return "a body of " + describeMemory ((juce::int64) body.getSize()) + ", beyond the catalogue's limit of "
-         + describeMemory ((juce::int64) maxCatalogueBytes);
-}
-
-juce::String describeTextlessBody (const juce::MemoryBlock& body)
-{
-    return body.isEmpty() ? "empty body" : "the body begins with a NUL byte";
-}
-
-juce::String describeFailedRequest (const juce::URL& address, const HttpFetch::Result& result)
-{
-    if (result.failure == HttpFetch::Failure::unusableAddress)
-    {
-        auto text = address.toString (true);
+        // As the worker does: a NUL byte ends the text.
+        auto text = body.toString();
 
         if (text.isEmpty())
-            return "no address";
+        {
+            failure = describeTextlessBody (body);
+            return false;
+        }
 
-        if (! text.startsWithIgnoreCase ("http://") && ! text.startsWithIgnoreCase ("https://"))
-            return "not an http or https address";
+        if (! parseCatalogue (text, mainBanners, footers, plugins))
+        {
+            failure = describeUnreadableText (text);
+            return false;
+        }
+
+        // The records come from parseCatalogue; this second reading only shows the checker the keys.
+        parseAsTheReaderDoes (text, root);
+        return true;
     }
 
-    return "no answer: " + HttpFetch::describe (result);
-}
+    juce::String describeUnreadableText (const juce::String& text)
+    {
+        juce::var root;
+        auto result = parseAsTheReaderDoes (text, root);
 
-juce::String noteStatus (const juce::String& reason, long status)
-{
-    if (status == 0 || (status >= 200 && status < 300))
-        return reason;
+        if (result.failed())
+            return result.getErrorMessage();
 
-    return reason + "; the server answered HTTP " + juce::String ((juce::int64) status);
-}
+        if (root.isArray())
+            return "the document is an array, not an object";
 
-juce::int64 getDecodedMemoryBudget()
-{
-    return PictureDecoder::maxBytesPerCatalogue;
-}
+        if (root.isVoid())
+            return "no JSON in the body, only white space";
 
-juce::String describeMemory (juce::int64 bytes)
-{
-    constexpr juce::int64 kib = 1024, mib = kib * 1024, gib = mib * 1024;
+        return "the document is not a JSON object";
+    }
 
-    if (bytes >= gib && bytes % gib == 0)
-        return juce::String (bytes / gib) + " GiB";
+    juce::String describeOversizedBody (const juce::MemoryBlock& body)
+    {
+        return "a body of " + describeMemory ((juce::int64) body.getSize()) + ", beyond the catalogue's limit of "
+               + describeMemory ((juce::int64) maxCatalogueBytes);
+    }
 
-    if (bytes < mib)
-        return juce::String ((double) bytes / (double) kib, 1) + " KiB";
+    juce::String describeTextlessBody (const juce::MemoryBlock& body)
+    {
+        return body.isEmpty() ? "empty body" : "the body begins with a NUL byte";
+    }
 
-    return juce::String ((double) bytes / (double) mib, 1) + " MiB";
-}
+    juce::String describeFailedRequest (const juce::URL& address, const HttpFetch::Result& result)
+    {
+        if (result.failure == HttpFetch::Failure::unusableAddress)
+        {
+            auto text = address.toString (true);
 
-juce::String makePrintable (const juce::String& text)
-{
-    juce::String printable;
-    printable.preallocateBytes (text.getNumBytesAsUTF8());
+            if (text.isEmpty())
+                return "no address";
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        printable << (*p < 0x20 || *p == 0x7f ? (juce::juce_wchar) '?' : *p);
+            if (! text.startsWithIgnoreCase ("http://") && ! text.startsWithIgnoreCase ("https://"))
+                return "not an http or https address";
+        }
 
-    return printable;
-}
+        return "no answer: " + HttpFetch::describe (result);
+    }
 
-void tellWhy (const char* what, const juce::URL& address, const juce::String& reason)
-{
-    auto text = address.toString (true);
-    auto line = "quillmoor-installer: " + juce::String (what) + " " + (text.isEmpty() ? "\"\"" : makePrintable (text))
-              + ": " + reason + "\n";
+    juce::String noteStatus (const juce::String& reason, long status)
+    {
+        if (status == 0 || (status >= 200 && status < 300))
+            return reason;
 
-    // One write per line, so that lines from two threads never interleave.
-    std::fputs (line.toRawUTF8(), stderr);
-}
+        return reason + "; the server answered HTTP " + juce::String ((juce::int64) status);
+    }
+
+    juce::int64 getDecodedMemoryBudget()
+    {
+        return PictureDecoder::maxBytesPerCatalogue;
+    }
+
+    juce::String describeMemory (juce::int64 bytes)
+    {
+        constexpr juce::int64 kib = 1024, mib = kib * 1024, gib = mib * 1024;
+
+        if (bytes >= gib && bytes % gib == 0)
+            return juce::String (bytes / gib) + " GiB";
+
+        if (bytes < mib)
+            return juce::String ((double) bytes / (double) kib, 1) + " KiB";
+
+        return juce::String ((double) bytes / (double) mib, 1) + " MiB";
+    }
+
+    juce::String makePrintable (const juce::String& text)
+    {
+        juce::String printable;
+        printable.preallocateBytes (text.getNumBytesAsUTF8());
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            printable << (*p < 0x20 || *p == 0x7f ? (juce::juce_wchar) '?' : *p);
+
+        return printable;
+    }
+
+    void tellWhy (const char* what, const juce::URL& address, const juce::String& reason)
+    {
+        auto text = address.toString (true);
+        auto line = "quillmoor-installer: " + juce::String (what) + " " + (text.isEmpty() ? "\"\"" : makePrintable (text))
+                    + ": " + reason + "\n";
+
+        // One write per line, so that lines from two threads never interleave.
+        std::fputs (line.toRawUTF8(), stderr);
+    }
 }

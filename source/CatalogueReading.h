@@ -17,12 +17,12 @@ namespace CatalogueReading
     /** One picture fetched (or read from a file) and decoded as the program does it. */
     struct Picture
     {
-        juce::Image image;          // invalid when the picture will not be shown
-        juce::String failure;       // why not, when the image is invalid
-        juce::String format;        // "PNG", "JPEG", "GIF", or empty when the body is none of them
-        size_t numBytes = 0;        // the body's size
-        long status = 0;            // the HTTP status received, 0 for none or a local file
-        juce::int64 decodedBytes = 0;   // the memory the decoded picture takes
+        juce::Image image;            // invalid when the picture will not be shown
+        juce::String failure;         // why not, when the image is invalid
+        juce::String format;          // "PNG", "JPEG", "GIF", or empty when the body is none of them
+        size_t numBytes = 0;          // the body's size
+        long status = 0;              // the HTTP status received, 0 for none or a local file
+        juce::int64 decodedBytes = 0; // the memory the decoded picture takes
     };
 
     /** The share-link rewrite, the request and the decoder of the storefront, within the session

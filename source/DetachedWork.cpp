@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined (__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
  #define QUILLMOOR_LEAK_CHECKED 1
-#elif defined (__has_feature)
- #if __has_feature (address_sanitizer) || __has_feature (leak_sanitizer)
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
   #define QUILLMOOR_LEAK_CHECKED 1
  #endif
 #endif
@@ -46,12 +46,12 @@ namespace DetachedWork
 
         std::fflush (nullptr);
 
-       #ifdef QUILLMOOR_LEAK_CHECKED
+#ifdef QUILLMOOR_LEAK_CHECKED
         // LeakSanitizer checks at exit, which _Exit skips: check here instead, while the framework's
         // objects and whatever a worker is still using are reachable. Found leaks end the run with
         // the sanitizer's exit code.
         __lsan_do_leak_check();
-       #endif
+#endif
 
         std::_Exit (exitCode);
     }

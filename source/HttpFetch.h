@@ -44,9 +44,9 @@ namespace HttpFetch
     struct Result
     {
         Failure failure = Failure::noResponse;
-        long status = 0;        ///< the last response's HTTP status as received; 0 when none
+        long status = 0; ///< the last response's HTTP status as received; 0 when none
 
-        bool succeeded() const noexcept     { return failure == Failure::none; }
+        bool succeeded() const noexcept { return failure == Failure::none; }
     };
 
     /** The address as it is requested: what the catalogue wrote is kept (valid % escapes, the

@@ -10,11 +10,11 @@ namespace JuceCompatibility
         framework's legacy metrics (the metrics JUCE 7 always uses). */
     inline juce::Font makeLegacyFont (float height, int styleFlags)
     {
-       #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
         return juce::Font (juce::FontOptions (height, styleFlags).withMetricsKind (juce::TypefaceMetricsKind::legacy));
-       #else
+#else
         return juce::Font (height, styleFlags);
-       #endif
+#endif
     }
 
     /** The most lines that juce::TextLayout::createLayout can break one attribute's text into,
@@ -28,10 +28,10 @@ namespace JuceCompatibility
     */
     inline int getMostLineBreaksIn (const juce::String& text)
     {
-       #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
         juce::ignoreUnused (text);
         return -1;
-       #else
+#else
         int breaks = 0;
         bool inWord = false;
 
@@ -46,7 +46,7 @@ namespace JuceCompatibility
         }
 
         return breaks;
-       #endif
+#endif
     }
 
     /** A top-level window's style flags with the system told that it can be resized whenever it

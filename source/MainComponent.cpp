@@ -22,7 +22,7 @@ MainComponent::MainComponent()
     downloadIcon = juce::ImageCache::getFromMemory (BinaryData::temp_binary_data_1, BinaryData::temp_binary_data_1Size);
 
     pluginList = std::make_unique<PluginListComponent> (downloadIcon);
-    pluginList->onImageClicked    = [this] (int index) { openPluginAddress (index, &PluginInfo::productPageUrl); };
+    pluginList->onImageClicked = [this] (int index) { openPluginAddress (index, &PluginInfo::productPageUrl); };
     pluginList->onDownloadClicked = [this] (int index) { openPluginAddress (index, &PluginInfo::macUrl); };
 
     viewport.setViewedComponent (pluginList.get(), false);
@@ -133,8 +133,8 @@ void MainComponent::mouseMove (const juce::MouseEvent& e)
 {
     auto bands = MainViewGeometry::forSize (getWidth(), getHeight());
     auto overClickable = bands.getLogoArea().contains (e.position)
-                      || (bands.getBannerBand().toFloat().contains (e.position) && ! mainBanners.isEmpty())
-                      || (bands.getFooterBand().toFloat().contains (e.position) && ! footers.isEmpty());
+                         || (bands.getBannerBand().toFloat().contains (e.position) && ! mainBanners.isEmpty())
+                         || (bands.getFooterBand().toFloat().contains (e.position) && ! footers.isEmpty());
 
     setMouseCursor (overClickable ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor)
                                   : juce::MouseCursor());
@@ -144,8 +144,7 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
 {
     auto bands = MainViewGeometry::forSize (getWidth(), getHeight());
 
-    auto openLinkOf = [] (const BannerInfo* entry)
-    {
+    auto openLinkOf = [] (const BannerInfo* entry) {
         if (entry != nullptr && ! entry->linkUrl.isEmpty())
             LinkOpener::openInDefaultBrowser (entry->linkUrl);
     };
@@ -158,7 +157,7 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
         openLinkOf (getCurrentEntry (footers, currentFooterIndex));
 }
 
-void MainComponent::openPluginAddress (int index, juce::URL PluginInfo::* address) const
+void MainComponent::openPluginAddress (int index, juce::URL PluginInfo::*address) const
 {
     if (! juce::isPositiveAndBelow (index, pluginList->plugins.size()))
         return;
@@ -253,8 +252,8 @@ namespace
                                               CatalogueReading::noteStatus (CatalogueReading::describeTextlessBody (body), answer.status));
 
         auto mainBanners = std::make_shared<BannerList>();
-        auto footers     = std::make_shared<BannerList>();
-        auto plugins     = std::make_shared<PluginList>();
+        auto footers = std::make_shared<BannerList>();
+        auto plugins = std::make_shared<PluginList>();
 
         if (! parseCatalogue (text, *mainBanners, *footers, *plugins))
             return CatalogueReading::tellWhy ("catalogue", endpoint,
@@ -278,8 +277,7 @@ namespace
 
         // Refused once the application has begun to quit: the closure is then destroyed right
         // here, and with the worker's own shares the records go on this thread.
-        juce::MessageManager::callAsync ([view, mainBanners, footers, plugins]
-        {
+        juce::MessageManager::callAsync ([view, mainBanners, footers, plugins] {
             if (auto* target = view.getComponent())
                 applyCatalogue (*target, *mainBanners, *footers, *plugins);
         });
@@ -310,8 +308,7 @@ void MainComponent::loadConfigFromJSON (const juce::URL& url)
 
     try
     {
-        std::thread ([rawJob = job.get()]
-        {
+        std::thread ([rawJob = job.get()] {
             {
                 std::unique_ptr<CatalogueJob> ownedJob (rawJob);
                 runCatalogueWorker (ownedJob->view, ownedJob->endpoint);
@@ -334,8 +331,8 @@ namespace ShareLink
 {
     // The file-sharing service's bare domain (looked for in any letter case), its www host (replaced
     // with exact case) and the host that serves its files directly.
-    constexpr const char* domain       = "dropbox.com";
-    constexpr const char* wwwHost      = "www.dropbox.com";
+    constexpr const char* domain = "dropbox.com";
+    constexpr const char* wwwHost = "www.dropbox.com";
     constexpr const char* downloadHost = "dl.dropboxusercontent.com";
 }
 

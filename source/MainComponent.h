@@ -10,8 +10,8 @@
 
 /** The window's content: a black header with the logo, the rotating main banner, the scrollable
     plug-in grid and the rotating footer, stacked as four bands that follow the window's size. */
-class MainComponent  : public juce::Component,
-                       public juce::Timer
+class MainComponent : public juce::Component,
+                      public juce::Timer
 {
 public:
     MainComponent();
@@ -63,7 +63,7 @@ public:
 
 private:
     /** Opens one of a plug-in's addresses; an index outside the grid or an empty address opens nothing. */
-    void openPluginAddress (int index, juce::URL PluginInfo::* address) const;
+    void openPluginAddress (int index, juce::URL PluginInfo::*address) const;
 
     /** The current entry of a banner list when its index is within the list, else nullptr. */
     static const BannerInfo* getCurrentEntry (const juce::OwnedArray<BannerInfo>& list, int index) noexcept;

@@ -15,14 +15,14 @@ struct MainViewGeometry
         return { w, h, juce::roundToInt (hf * 0.075f), juce::roundToInt (hf * 0.1875f), juce::roundToInt (hf * 0.6125f) };
     }
 
-    int getBannerTop() const noexcept   { return headerHeight; }
-    int getGridTop() const noexcept     { return headerHeight + bannerHeight; }
-    int getFooterTop() const noexcept   { return headerHeight + bannerHeight + gridHeight; }
+    int getBannerTop() const noexcept { return headerHeight; }
+    int getGridTop() const noexcept { return headerHeight + bannerHeight; }
+    int getFooterTop() const noexcept { return headerHeight + bannerHeight + gridHeight; }
     int getFooterHeight() const noexcept { return height - getFooterTop(); }
 
     juce::Rectangle<int> getHeaderBand() const noexcept { return { 0, 0, width, headerHeight }; }
     juce::Rectangle<int> getBannerBand() const noexcept { return { 0, getBannerTop(), width, bannerHeight }; }
-    juce::Rectangle<int> getGridBand() const noexcept   { return { 0, getGridTop(), width, gridHeight }; }
+    juce::Rectangle<int> getGridBand() const noexcept { return { 0, getGridTop(), width, gridHeight }; }
     juce::Rectangle<int> getFooterBand() const noexcept { return { 0, getFooterTop(), width, getFooterHeight() }; }
 
     /** The logo's rectangle, unrounded: the pointer is tested against this. */

@@ -14,548 +14,548 @@
 
 namespace PictureDecoder
 {
-using juce::uint8;
+    using juce::uint8;
 
-bool isAcceptableSize (juce::int64 width, juce::int64 height) noexcept
-{
-    return width > 0 && height > 0
-        && width <= maxSide && height <= maxSide
-        && width * height <= maxPixels;
-}
-
-const char* describe (Failure failure) noexcept
-{
-    switch (failure)
+    bool isAcceptableSize (juce::int64 width, juce::int64 height) noexcept
     {
-        case Failure::none:         return "decoded";
-        case Failure::notAPicture:  return "not a PNG, JPEG or GIF picture";
-        case Failure::damaged:      return "damaged or cut short";
-        case Failure::tooLarge:     return "larger than 16384 pixels a side or 64 megapixels";
-        case Failure::overBudget:   return "beyond the catalogue's 1 GiB budget for pictures";
-        case Failure::tooMuchWork:  return "too much work to decode (too many progressive scans)";
+        return width > 0 && height > 0
+               && width <= maxSide && height <= maxSide
+               && width * height <= maxPixels;
     }
 
-    return "unknown";
-}
+    const char* describe (Failure failure) noexcept
+    {
+        switch (failure)
+        {
+            case Failure::none: return "decoded";
+            case Failure::notAPicture: return "not a PNG, JPEG or GIF picture";
+            case Failure::damaged: return "damaged or cut short";
+            case Failure::tooLarge: return "larger than 16384 pixels a side or 64 megapixels";
+            case Failure::overBudget: return "beyond the catalogue's 1 GiB budget for pictures";
+            case Failure::tooMuchWork: return "too much work to decode (too many progressive scans)";
+        }
 
-bool Budget::tryToTake (int width, int height) noexcept
-{
-    const auto bytes = (juce::int64) width * height * bytesChargedPerPixel;
+        return "unknown";
+    }
 
-    if (width <= 0 || height <= 0 || bytes > remaining)
-        return false;
+    bool Budget::tryToTake (int width, int height) noexcept
+    {
+        const auto bytes = (juce::int64) width * height * bytesChargedPerPixel;
 
-    remaining -= bytes;
-    return true;
-}
+        if (width <= 0 || height <= 0 || bytes > remaining)
+            return false;
 
-void Budget::giveBack (int width, int height) noexcept
-{
-    remaining += (juce::int64) width * height * bytesChargedPerPixel;
-}
+        remaining -= bytes;
+        return true;
+    }
 
-namespace
-{
-    /** The checks every format makes once its headers give the picture's size, before any pixel
+    void Budget::giveBack (int width, int height) noexcept
+    {
+        remaining += (juce::int64) width * height * bytesChargedPerPixel;
+    }
+
+    namespace
+    {
+        /** The checks every format makes once its headers give the picture's size, before any pixel
         memory is allocated: the size limits, then the budget, which is charged here. */
-    Failure admit (juce::int64 width, juce::int64 height, Budget& budget) noexcept
-    {
-        if (! isAcceptableSize (width, height))
-            return Failure::tooLarge;
+        Failure admit (juce::int64 width, juce::int64 height, Budget& budget) noexcept
+        {
+            if (! isAcceptableSize (width, height))
+                return Failure::tooLarge;
 
-        if (! budget.tryToTake ((int) width, (int) height))
-            return Failure::overBudget;
+            if (! budget.tryToTake ((int) width, (int) height))
+                return Failure::overBudget;
 
-        return Failure::none;
-    }
+            return Failure::none;
+        }
 
-    /** The result of a decode that failed after admit() charged the budget. */
-    Result giveBackAfter (Failure failure, int width, int height, Budget& budget) noexcept
-    {
-        budget.giveBack (width, height);
-        return { {}, failure };
-    }
+        /** The result of a decode that failed after admit() charged the budget. */
+        Result giveBackAfter (Failure failure, int width, int height, Budget& budget) noexcept
+        {
+            budget.giveBack (width, height);
+            return { {}, failure };
+        }
 
-    //==============================================================================
-    /*  PNG, through libpng's simplified API: it catches libpng's errors inside libpng itself, so a
+        //==============================================================================
+        /*  PNG, through libpng's simplified API: it catches libpng's errors inside libpng itself, so a
         damaged file comes back as a failed call instead of a jump through our frames.
     */
-    /** libpng's 8-bit format whose bytes lie in memory as the framework's pixel type keeps them. */
-    template <typename Pixel>
-    constexpr png_uint_32 pngFormatOf() noexcept
-    {
-        if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
+        /** libpng's 8-bit format whose bytes lie in memory as the framework's pixel type keeps them. */
+        template <typename Pixel>
+        constexpr png_uint_32 pngFormatOf() noexcept
         {
-            using P = juce::PixelARGB;
-            return P::indexA == 0 ? (P::indexR == 1 ? PNG_FORMAT_ARGB : PNG_FORMAT_ABGR)
-                                  : (P::indexR == 0 ? PNG_FORMAT_RGBA : PNG_FORMAT_BGRA);
-        }
-        else
-        {
-            return juce::PixelRGB::indexR == 0 ? PNG_FORMAT_RGB : PNG_FORMAT_BGR;
-        }
-    }
-
-    Result decodePng (const uint8* bytes, size_t numBytes, Budget& budget)
-    {
-        png_image png;
-        std::memset (&png, 0, sizeof (png));
-        png.version = PNG_IMAGE_VERSION;
-
-        // On failure libpng has already released what it allocated.
-        if (png_image_begin_read_from_memory (&png, bytes, numBytes) == 0)
-            return { {}, Failure::damaged };
-
-        struct ReleaseOnReturn
-        {
-            png_image& image;
-            ~ReleaseOnReturn() { png_image_free (&image); }
-        } release { png };
-
-        // One pass over the pixels (seven partial ones when interlaced): far below the work limit.
-        if (auto failure = admit (png.width, png.height, budget); failure != Failure::none)
-            return { {}, failure };
-
-        const auto width = (int) png.width, height = (int) png.height;
-
-        // An alpha channel or a transparent colour (tRNS) both make an image with alpha.
-        const auto hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-        png.format = hasAlpha ? pngFormatOf<juce::PixelARGB>() : pngFormatOf<juce::PixelRGB>();
-
-        // 16-bit samples without a gamma chunk are taken as sRGB, as 8-bit ones are, and scaled.
-        png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-
-        // libpng writes the rows straight into the picture, in the framework's byte order: no
-        // second copy of the pixels and no pass over them beyond premultiplying the alpha.
-        juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
-
-        {
-            juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-
-            if (png_image_finish_read (&png, nullptr, data.data, (png_int_32) data.lineStride, nullptr) == 0)
-                return giveBackAfter (Failure::damaged, width, height, budget);
-
-            if (hasAlpha)
-                for (int y = 0; y < data.height; ++y)
-                {
-                    auto* pixels = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
-
-                    for (int x = 0; x < data.width; ++x)
-                        pixels[x].premultiply();
-                }
+            if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
+            {
+                using P = juce::PixelARGB;
+                return P::indexA == 0 ? (P::indexR == 1 ? PNG_FORMAT_ARGB : PNG_FORMAT_ABGR)
+                                      : (P::indexR == 0 ? PNG_FORMAT_RGBA : PNG_FORMAT_BGRA);
+            }
+            else
+            {
+                return juce::PixelRGB::indexR == 0 ? PNG_FORMAT_RGB : PNG_FORMAT_BGR;
+            }
         }
 
-        return { image, Failure::none };
-    }
+        Result decodePng (const uint8* bytes, size_t numBytes, Budget& budget)
+        {
+            png_image png;
+            std::memset (&png, 0, sizeof (png));
+            png.version = PNG_IMAGE_VERSION;
 
-    //==============================================================================
-    /*  JPEG, through libjpeg with an error manager that leaves by longjmp, as libjpeg requires of
+            // On failure libpng has already released what it allocated.
+            if (png_image_begin_read_from_memory (&png, bytes, numBytes) == 0)
+                return { {}, Failure::damaged };
+
+            struct ReleaseOnReturn
+            {
+                png_image& image;
+                ~ReleaseOnReturn() { png_image_free (&image); }
+            } release { png };
+
+            // One pass over the pixels (seven partial ones when interlaced): far below the work limit.
+            if (auto failure = admit (png.width, png.height, budget); failure != Failure::none)
+                return { {}, failure };
+
+            const auto width = (int) png.width, height = (int) png.height;
+
+            // An alpha channel or a transparent colour (tRNS) both make an image with alpha.
+            const auto hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+            png.format = hasAlpha ? pngFormatOf<juce::PixelARGB>() : pngFormatOf<juce::PixelRGB>();
+
+            // 16-bit samples without a gamma chunk are taken as sRGB, as 8-bit ones are, and scaled.
+            png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+
+            // libpng writes the rows straight into the picture, in the framework's byte order: no
+            // second copy of the pixels and no pass over them beyond premultiplying the alpha.
+            juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
+
+            {
+                juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+
+                if (png_image_finish_read (&png, nullptr, data.data, (png_int_32) data.lineStride, nullptr) == 0)
+                    return giveBackAfter (Failure::damaged, width, height, budget);
+
+                if (hasAlpha)
+                    for (int y = 0; y < data.height; ++y)
+                    {
+                        auto* pixels = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
+
+                        for (int x = 0; x < data.width; ++x)
+                            pixels[x].premultiply();
+                    }
+            }
+
+            return { image, Failure::none };
+        }
+
+        //==============================================================================
+        /*  JPEG, through libjpeg with an error manager that leaves by longjmp, as libjpeg requires of
         error_exit. A jump may only cross frames without destructors, so the two functions that set
         the jump point own no C++ objects; everything they change lives in the caller's JpegReader.
     */
-    struct JpegErrorManager
-    {
-        jpeg_error_mgr base;   // first, so that libjpeg's pointer to it leads back here
-        std::jmp_buf jumpBuffer;
-    };
-
-    [[noreturn]] void leaveJpegDecoder (j_common_ptr info)
-    {
-        std::longjmp (reinterpret_cast<JpegErrorManager*> (info->err)->jumpBuffer, 1);
-    }
-
-    /** libjpeg's progress hook, with a note of why it stopped the decoder. */
-    struct JpegProgress
-    {
-        jpeg_progress_mgr base;   // first, so that libjpeg's pointer to it leads back here
-        bool tooMuchWork = false;
-    };
-
-    /** The work done so far, counted as the scans begun times the picture's pixels. */
-    bool isTooMuchWork (juce::int64 scans, juce::int64 width, juce::int64 height) noexcept
-    {
-        return scans > maxJpegScans || scans * width * height > maxDecodingWork;
-    }
-
-    /** Stops the decoder once it starts more scans than the work limit allows. The scans are
-        counted before decoding (countJpegScans), so this only catches what that count missed. */
-    void onJpegProgress (j_common_ptr info)
-    {
-        if (! info->is_decompressor)
-            return;
-
-        auto* decompressor = reinterpret_cast<j_decompress_ptr> (info);
-
-        if (isTooMuchWork (decompressor->input_scan_number, decompressor->image_width, decompressor->image_height))
+        struct JpegErrorManager
         {
-            reinterpret_cast<JpegProgress*> (info->progress)->tooMuchWork = true;
-            leaveJpegDecoder (info);
-        }
-    }
+            jpeg_error_mgr base; // first, so that libjpeg's pointer to it leads back here
+            std::jmp_buf jumpBuffer;
+        };
 
-    /** The number of scans in a JPEG, found by walking its markers as libjpeg does, without
+        [[noreturn]] void leaveJpegDecoder (j_common_ptr info)
+        {
+            std::longjmp (reinterpret_cast<JpegErrorManager*> (info->err)->jumpBuffer, 1);
+        }
+
+        /** libjpeg's progress hook, with a note of why it stopped the decoder. */
+        struct JpegProgress
+        {
+            jpeg_progress_mgr base; // first, so that libjpeg's pointer to it leads back here
+            bool tooMuchWork = false;
+        };
+
+        /** The work done so far, counted as the scans begun times the picture's pixels. */
+        bool isTooMuchWork (juce::int64 scans, juce::int64 width, juce::int64 height) noexcept
+        {
+            return scans > maxJpegScans || scans * width * height > maxDecodingWork;
+        }
+
+        /** Stops the decoder once it starts more scans than the work limit allows. The scans are
+        counted before decoding (countJpegScans), so this only catches what that count missed. */
+        void onJpegProgress (j_common_ptr info)
+        {
+            if (! info->is_decompressor)
+                return;
+
+            auto* decompressor = reinterpret_cast<j_decompress_ptr> (info);
+
+            if (isTooMuchWork (decompressor->input_scan_number, decompressor->image_width, decompressor->image_height))
+            {
+                reinterpret_cast<JpegProgress*> (info->progress)->tooMuchWork = true;
+                leaveJpegDecoder (info);
+            }
+        }
+
+        /** The number of scans in a JPEG, found by walking its markers as libjpeg does, without
         decoding anything: each scan starts with an SOS marker, and its entropy-coded data runs to
         the next marker (0xFF followed by neither a stuffed 0x00 nor a restart marker). */
-    juce::int64 countJpegScans (const uint8* bytes, size_t numBytes) noexcept
-    {
-        juce::int64 scans = 0;
-        size_t i = 2;
-
-        while (i + 1 < numBytes)
+        juce::int64 countJpegScans (const uint8* bytes, size_t numBytes) noexcept
         {
-            if (bytes[i] != 0xff || bytes[i + 1] == 0xff)
+            juce::int64 scans = 0;
+            size_t i = 2;
+
+            while (i + 1 < numBytes)
             {
-                ++i;   // stray bytes and fill bytes before a marker
-                continue;
+                if (bytes[i] != 0xff || bytes[i + 1] == 0xff)
+                {
+                    ++i; // stray bytes and fill bytes before a marker
+                    continue;
+                }
+
+                const auto marker = bytes[i + 1];
+
+                if (marker == 0xd9)
+                    break; // the end of the picture
+
+                if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8))
+                {
+                    i += 2; // markers without a length
+                    continue;
+                }
+
+                if (i + 3 >= numBytes)
+                    break;
+
+                i += 2 + (size_t) ((bytes[i + 2] << 8) | bytes[i + 3]);
+
+                if (marker == 0xda)
+                {
+                    ++scans;
+
+                    while (i + 1 < numBytes && ! (bytes[i] == 0xff && bytes[i + 1] != 0 && (bytes[i + 1] < 0xd0 || bytes[i + 1] > 0xd7)))
+                        ++i;
+                }
             }
 
-            const auto marker = bytes[i + 1];
+            return scans;
+        }
 
-            if (marker == 0xd9)
-                break;   // the end of the picture
+        void onJpegMessage (j_common_ptr info, int level)
+        {
+            // A body that ends early would be finished with grey; treat it as the damage it is. Other
+            // warnings (stray bytes between markers and the like) are tolerated, as viewers do.
+            if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+                leaveJpegDecoder (info);
+        }
 
-            if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8))
+        void ignoreJpegOutput (j_common_ptr) {}
+
+        // Rows come out in the framework's byte order where libjpeg can write it (libjpeg-turbo's
+        // extended colour spaces); otherwise red and blue are swapped in each row afterwards.
+        constexpr bool frameworkKeepsRgb = juce::PixelRGB::indexR == 0;
+#ifdef JCS_EXTENSIONS
+        constexpr J_COLOR_SPACE jpegColourSpace = frameworkKeepsRgb ? JCS_RGB : JCS_EXT_BGR;
+        constexpr bool jpegWritesFrameworkOrder = true;
+#else
+        constexpr J_COLOR_SPACE jpegColourSpace = JCS_RGB;
+        constexpr bool jpegWritesFrameworkOrder = frameworkKeepsRgb;
+#endif
+
+        struct JpegReader
+        {
+            JpegReader()
             {
-                i += 2;   // markers without a length
-                continue;
+                std::memset (&info, 0, sizeof (info));
+                std::memset (&errors, 0, sizeof (errors));
+                std::memset (&progress.base, 0, sizeof (progress.base));
+                progress.base.progress_monitor = onJpegProgress;
+
+                info.err = jpeg_std_error (&errors.base);
+                errors.base.error_exit = leaveJpegDecoder;
+                errors.base.emit_message = onJpegMessage;
+                errors.base.output_message = ignoreJpegOutput;
             }
 
-            if (i + 3 >= numBytes)
-                break;
-
-            i += 2 + (size_t) ((bytes[i + 2] << 8) | bytes[i + 3]);
-
-            if (marker == 0xda)
+            ~JpegReader()
             {
-                ++scans;
-
-                while (i + 1 < numBytes && ! (bytes[i] == 0xff && bytes[i + 1] != 0 && (bytes[i + 1] < 0xd0 || bytes[i + 1] > 0xd7)))
-                    ++i;
+                if (created)
+                    jpeg_destroy_decompress (&info);
             }
-        }
 
-        return scans;
-    }
+            jpeg_decompress_struct info;
+            JpegErrorManager errors;
+            JpegProgress progress;
+            bool created = false;
 
-    void onJpegMessage (j_common_ptr info, int level)
-    {
-        // A body that ends early would be finished with grey; treat it as the damage it is. Other
-        // warnings (stray bytes between markers and the like) are tolerated, as viewers do.
-        if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-            leaveJpegDecoder (info);
-    }
+            JUCE_DECLARE_NON_COPYABLE (JpegReader)
+        };
 
-    void ignoreJpegOutput (j_common_ptr) {}
-
-    // Rows come out in the framework's byte order where libjpeg can write it (libjpeg-turbo's
-    // extended colour spaces); otherwise red and blue are swapped in each row afterwards.
-    constexpr bool frameworkKeepsRgb = juce::PixelRGB::indexR == 0;
-   #ifdef JCS_EXTENSIONS
-    constexpr J_COLOR_SPACE jpegColourSpace = frameworkKeepsRgb ? JCS_RGB : JCS_EXT_BGR;
-    constexpr bool jpegWritesFrameworkOrder = true;
-   #else
-    constexpr J_COLOR_SPACE jpegColourSpace = JCS_RGB;
-    constexpr bool jpegWritesFrameworkOrder = frameworkKeepsRgb;
-   #endif
-
-    struct JpegReader
-    {
-        JpegReader()
+        bool readJpegHeader (JpegReader& reader, const uint8* bytes, size_t numBytes)
         {
-            std::memset (&info, 0, sizeof (info));
-            std::memset (&errors, 0, sizeof (errors));
-            std::memset (&progress.base, 0, sizeof (progress.base));
-            progress.base.progress_monitor = onJpegProgress;
-
-            info.err = jpeg_std_error (&errors.base);
-            errors.base.error_exit = leaveJpegDecoder;
-            errors.base.emit_message = onJpegMessage;
-            errors.base.output_message = ignoreJpegOutput;
-        }
-
-        ~JpegReader()
-        {
-            if (created)
-                jpeg_destroy_decompress (&info);
-        }
-
-        jpeg_decompress_struct info;
-        JpegErrorManager errors;
-        JpegProgress progress;
-        bool created = false;
-
-        JUCE_DECLARE_NON_COPYABLE (JpegReader)
-    };
-
-    bool readJpegHeader (JpegReader& reader, const uint8* bytes, size_t numBytes)
-    {
-        if (setjmp (reader.errors.jumpBuffer) != 0)
-            return false;
-
-        jpeg_create_decompress (&reader.info);
-        reader.created = true;
-        reader.info.progress = &reader.progress.base;
-
-        jpeg_mem_src (&reader.info, bytes, (unsigned long) numBytes);
-
-        if (jpeg_read_header (&reader.info, TRUE) != JPEG_HEADER_OK)
-            return false;
-
-        reader.info.out_color_space = jpegColourSpace;
-        return true;
-    }
-
-    /** Starts the decompression; for a progressive picture this reads every scan. */
-    bool startJpegDecompress (JpegReader& reader)
-    {
-        if (setjmp (reader.errors.jumpBuffer) != 0)
-            return false;
-
-        return jpeg_start_decompress (&reader.info)
-            && reader.info.output_components == 3
-            && reader.info.output_width == reader.info.image_width
-            && reader.info.output_height == reader.info.image_height;
-    }
-
-    bool readJpegRows (JpegReader& reader, juce::Image::BitmapData& data)
-    {
-        if (setjmp (reader.errors.jumpBuffer) != 0)
-            return false;
-
-        // Each row is decoded straight into the picture.
-        for (int y = 0; y < data.height; ++y)
-        {
-            JSAMPROW row = data.getLinePointer (y);
-
-            if (jpeg_read_scanlines (&reader.info, &row, 1) != 1)
+            if (setjmp (reader.errors.jumpBuffer) != 0)
                 return false;
 
-            if constexpr (! jpegWritesFrameworkOrder)
-                for (int x = 0; x < data.width; ++x)
-                    std::swap (row[x * 3], row[x * 3 + 2]);
+            jpeg_create_decompress (&reader.info);
+            reader.created = true;
+            reader.info.progress = &reader.progress.base;
+
+            jpeg_mem_src (&reader.info, bytes, (unsigned long) numBytes);
+
+            if (jpeg_read_header (&reader.info, TRUE) != JPEG_HEADER_OK)
+                return false;
+
+            reader.info.out_color_space = jpegColourSpace;
+            return true;
         }
 
-        // Every row has arrived: what may follow the last one (the end marker) is not needed.
-        return true;
-    }
-
-    Result decodeJpeg (const uint8* bytes, size_t numBytes, Budget& budget)
-    {
-        JpegReader reader;
-
-        if (! readJpegHeader (reader, bytes, numBytes))
-            return { {}, Failure::damaged };
-
-        const auto width = (int) reader.info.image_width, height = (int) reader.info.image_height;
-
-        if (! isAcceptableSize (reader.info.image_width, reader.info.image_height))
-            return { {}, Failure::tooLarge };
-
-        if (isTooMuchWork (countJpegScans (bytes, numBytes), width, height))
-            return { {}, Failure::tooMuchWork };
-
-        // Charged before libjpeg's own buffers too: a progressive picture keeps all its
-        // coefficients while its scans are read.
-        if (auto failure = admit (width, height, budget); failure != Failure::none)
-            return { {}, failure };
-
-        auto failed = [&] { return giveBackAfter (reader.progress.tooMuchWork ? Failure::tooMuchWork : Failure::damaged, width, height, budget); };
-
-        if (! startJpegDecompress (reader))
-            return failed();
-
-        juce::Image image (juce::Image::RGB, width, height, false);
-
+        /** Starts the decompression; for a progressive picture this reads every scan. */
+        bool startJpegDecompress (JpegReader& reader)
         {
-            juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+            if (setjmp (reader.errors.jumpBuffer) != 0)
+                return false;
 
-            if (! readJpegRows (reader, data))
-                return failed();
+            return jpeg_start_decompress (&reader.info)
+                   && reader.info.output_components == 3
+                   && reader.info.output_width == reader.info.image_width
+                   && reader.info.output_height == reader.info.image_height;
         }
 
-        return { image, Failure::none };
-    }
+        bool readJpegRows (JpegReader& reader, juce::Image::BitmapData& data)
+        {
+            if (setjmp (reader.errors.jumpBuffer) != 0)
+                return false;
 
-    //==============================================================================
-    /*  GIF, through giflib: the first picture of the file, decoded at the size its image descriptor
+            // Each row is decoded straight into the picture.
+            for (int y = 0; y < data.height; ++y)
+            {
+                JSAMPROW row = data.getLinePointer (y);
+
+                if (jpeg_read_scanlines (&reader.info, &row, 1) != 1)
+                    return false;
+
+                if constexpr (! jpegWritesFrameworkOrder)
+                    for (int x = 0; x < data.width; ++x)
+                        std::swap (row[x * 3], row[x * 3 + 2]);
+            }
+
+            // Every row has arrived: what may follow the last one (the end marker) is not needed.
+            return true;
+        }
+
+        Result decodeJpeg (const uint8* bytes, size_t numBytes, Budget& budget)
+        {
+            JpegReader reader;
+
+            if (! readJpegHeader (reader, bytes, numBytes))
+                return { {}, Failure::damaged };
+
+            const auto width = (int) reader.info.image_width, height = (int) reader.info.image_height;
+
+            if (! isAcceptableSize (reader.info.image_width, reader.info.image_height))
+                return { {}, Failure::tooLarge };
+
+            if (isTooMuchWork (countJpegScans (bytes, numBytes), width, height))
+                return { {}, Failure::tooMuchWork };
+
+            // Charged before libjpeg's own buffers too: a progressive picture keeps all its
+            // coefficients while its scans are read.
+            if (auto failure = admit (width, height, budget); failure != Failure::none)
+                return { {}, failure };
+
+            auto failed = [&] { return giveBackAfter (reader.progress.tooMuchWork ? Failure::tooMuchWork : Failure::damaged, width, height, budget); };
+
+            if (! startJpegDecompress (reader))
+                return failed();
+
+            juce::Image image (juce::Image::RGB, width, height, false);
+
+            {
+                juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+
+                if (! readJpegRows (reader, data))
+                    return failed();
+            }
+
+            return { image, Failure::none };
+        }
+
+        //==============================================================================
+        /*  GIF, through giflib: the first picture of the file, decoded at the size its image descriptor
         states, with the transparent colour of a graphic control extension before it. The screen and
         image descriptors are read and checked before any pixel memory exists; then the picture is
         decoded one row at a time straight into the image.
     */
-    struct GifSource
-    {
-        const uint8* data;
-        size_t size, position = 0;
-
-        static int read (GifFileType* file, GifByteType* destination, int count)
+        struct GifSource
         {
-            auto& source = *static_cast<GifSource*> (file->UserData);
-            const auto available = (int) juce::jmin ((size_t) juce::jmax (0, count), source.size - source.position);
-            std::memcpy (destination, source.data + source.position, (size_t) available);
-            source.position += (size_t) available;
-            return available;
-        }
-    };
+            const uint8* data;
+            size_t size, position = 0;
 
-    struct GifFile
-    {
-        GifFileType* file = nullptr;
-
-        GifFile() = default;
-
-        ~GifFile()
-        {
-            if (file != nullptr)
-                DGifCloseFile (file, nullptr);
-        }
-
-        JUCE_DECLARE_NON_COPYABLE (GifFile)
-    };
-
-    // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th from 2,
-    // every 2nd from 1.
-    constexpr int interlacePassStart[] = { 0, 4, 2, 1 };
-    constexpr int interlacePassStep[]  = { 8, 8, 4, 2 };
-
-    Result decodeGif (const uint8* bytes, size_t numBytes, Budget& budget)
-    {
-        if (numBytes < 6 || (std::memcmp (bytes, "GIF87a", 6) != 0 && std::memcmp (bytes, "GIF89a", 6) != 0))
-            return { {}, Failure::damaged };
-
-        GifSource source { bytes, numBytes };
-        GifFile gif;
-
-        // Reads the screen descriptor and the global colour table.
-        if ((gif.file = DGifOpen (&source, GifSource::read, nullptr)) == nullptr)
-            return { {}, Failure::damaged };
-
-        if (! isAcceptableSize (gif.file->SWidth, gif.file->SHeight))
-            return { {}, Failure::tooLarge };
-
-        int transparentIndex = -1;
-
-        for (;;)
-        {
-            GifRecordType record;
-
-            if (DGifGetRecordType (gif.file, &record) == GIF_ERROR || record == TERMINATE_RECORD_TYPE)
-                return { {}, Failure::damaged };   // no picture in the file
-
-            if (record == IMAGE_DESC_RECORD_TYPE)
-                break;
-
-            if (record == EXTENSION_RECORD_TYPE)
+            static int read (GifFileType* file, GifByteType* destination, int count)
             {
-                int code = 0;
-                GifByteType* block = nullptr;
+                auto& source = *static_cast<GifSource*> (file->UserData);
+                const auto available = (int) juce::jmin ((size_t) juce::jmax (0, count), source.size - source.position);
+                std::memcpy (destination, source.data + source.position, (size_t) available);
+                source.position += (size_t) available;
+                return available;
+            }
+        };
 
-                if (DGifGetExtension (gif.file, &code, &block) == GIF_ERROR)
-                    return { {}, Failure::damaged };
+        struct GifFile
+        {
+            GifFileType* file = nullptr;
 
-                // Graphic control: length, flags, delay (2 bytes), transparent colour index.
-                if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
-                    transparentIndex = (block[1] & 1) != 0 ? block[4] : -1;
+            GifFile() = default;
 
-                while (block != nullptr)
-                    if (DGifGetExtensionNext (gif.file, &block) == GIF_ERROR)
+            ~GifFile()
+            {
+                if (file != nullptr)
+                    DGifCloseFile (file, nullptr);
+            }
+
+            JUCE_DECLARE_NON_COPYABLE (GifFile)
+        };
+
+        // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th from 2,
+        // every 2nd from 1.
+        constexpr int interlacePassStart[] = { 0, 4, 2, 1 };
+        constexpr int interlacePassStep[] = { 8, 8, 4, 2 };
+
+        Result decodeGif (const uint8* bytes, size_t numBytes, Budget& budget)
+        {
+            if (numBytes < 6 || (std::memcmp (bytes, "GIF87a", 6) != 0 && std::memcmp (bytes, "GIF89a", 6) != 0))
+                return { {}, Failure::damaged };
+
+            GifSource source { bytes, numBytes };
+            GifFile gif;
+
+            // Reads the screen descriptor and the global colour table.
+            if ((gif.file = DGifOpen (&source, GifSource::read, nullptr)) == nullptr)
+                return { {}, Failure::damaged };
+
+            if (! isAcceptableSize (gif.file->SWidth, gif.file->SHeight))
+                return { {}, Failure::tooLarge };
+
+            int transparentIndex = -1;
+
+            for (;;)
+            {
+                GifRecordType record;
+
+                if (DGifGetRecordType (gif.file, &record) == GIF_ERROR || record == TERMINATE_RECORD_TYPE)
+                    return { {}, Failure::damaged }; // no picture in the file
+
+                if (record == IMAGE_DESC_RECORD_TYPE)
+                    break;
+
+                if (record == EXTENSION_RECORD_TYPE)
+                {
+                    int code = 0;
+                    GifByteType* block = nullptr;
+
+                    if (DGifGetExtension (gif.file, &code, &block) == GIF_ERROR)
                         return { {}, Failure::damaged };
+
+                    // Graphic control: length, flags, delay (2 bytes), transparent colour index.
+                    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
+                        transparentIndex = (block[1] & 1) != 0 ? block[4] : -1;
+
+                    while (block != nullptr)
+                        if (DGifGetExtensionNext (gif.file, &block) == GIF_ERROR)
+                            return { {}, Failure::damaged };
+                }
             }
-        }
 
-        // Reads the image descriptor and the local colour table; nothing of the pixels yet.
-        if (DGifGetImageDesc (gif.file) == GIF_ERROR)
-            return { {}, Failure::damaged };
+            // Reads the image descriptor and the local colour table; nothing of the pixels yet.
+            if (DGifGetImageDesc (gif.file) == GIF_ERROR)
+                return { {}, Failure::damaged };
 
-        const auto width = gif.file->Image.Width, height = gif.file->Image.Height;
+            const auto width = gif.file->Image.Width, height = gif.file->Image.Height;
 
-        // One pass over the pixels: far below the work limit.
-        if (auto failure = admit (width, height, budget); failure != Failure::none)
-            return { {}, failure };
+            // One pass over the pixels: far below the work limit.
+            if (auto failure = admit (width, height, budget); failure != Failure::none)
+                return { {}, failure };
 
-        // Indices beyond a short palette show black; a local palette covers the global one.
-        juce::PixelARGB palette[256];
+            // Indices beyond a short palette show black; a local palette covers the global one.
+            juce::PixelARGB palette[256];
 
-        for (auto& colour : palette)
-            colour.setARGB (0xff, 0, 0, 0);
+            for (auto& colour : palette)
+                colour.setARGB (0xff, 0, 0, 0);
 
-        for (auto* map : { gif.file->SColorMap, gif.file->Image.ColorMap })
-            if (map != nullptr)
-                for (int i = 0; i < juce::jmin (map->ColorCount, 256); ++i)
-                    palette[i].setARGB (0xff, map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+            for (auto* map : { gif.file->SColorMap, gif.file->Image.ColorMap })
+                if (map != nullptr)
+                    for (int i = 0; i < juce::jmin (map->ColorCount, 256); ++i)
+                        palette[i].setARGB (0xff, map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
 
-        if (transparentIndex >= 0)
-            palette[transparentIndex].setARGB (0, 0, 0, 0);
+            if (transparentIndex >= 0)
+                palette[transparentIndex].setARGB (0, 0, 0, 0);
 
-        // Cleared: rows an early end code leaves out stay clear, as viewers show them.
-        juce::Image image (transparentIndex >= 0 ? juce::Image::ARGB : juce::Image::RGB, width, height, true);
+            // Cleared: rows an early end code leaves out stay clear, as viewers show them.
+            juce::Image image (transparentIndex >= 0 ? juce::Image::ARGB : juce::Image::RGB, width, height, true);
 
-        {
-            juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-            const bool hasAlpha = pixels.pixelFormat == juce::Image::ARGB;
-            const bool interlaced = gif.file->Image.Interlace;
-            std::vector<GifPixelType> indices ((size_t) width);
-            int pass = 0, y = 0;
-
-            for (int row = 0; row < height; ++row)
             {
-                if (DGifGetLine (gif.file, indices.data(), width) == GIF_ERROR)
+                juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+                const bool hasAlpha = pixels.pixelFormat == juce::Image::ARGB;
+                const bool interlaced = gif.file->Image.Interlace;
+                std::vector<GifPixelType> indices ((size_t) width);
+                int pass = 0, y = 0;
+
+                for (int row = 0; row < height; ++row)
                 {
-                    // An end code before the last pixel ends the picture there; anything else
-                    // (data cut short, a broken code) is damage.
-                    if (gif.file->Error == D_GIF_ERR_EOF_TOO_SOON)
-                        break;
+                    if (DGifGetLine (gif.file, indices.data(), width) == GIF_ERROR)
+                    {
+                        // An end code before the last pixel ends the picture there; anything else
+                        // (data cut short, a broken code) is damage.
+                        if (gif.file->Error == D_GIF_ERR_EOF_TOO_SOON)
+                            break;
 
-                    return giveBackAfter (Failure::damaged, width, height, budget);
-                }
+                        return giveBackAfter (Failure::damaged, width, height, budget);
+                    }
 
-                auto* line = pixels.getLinePointer (y);
+                    auto* line = pixels.getLinePointer (y);
 
-                // Palette colours are opaque or wholly clear, so they are premultiplied as they are.
-                for (int x = 0; x < width; ++x)
-                {
-                    if (hasAlpha)
-                        *reinterpret_cast<juce::PixelARGB*> (line + x * pixels.pixelStride) = palette[indices[(size_t) x]];
-                    else
-                        reinterpret_cast<juce::PixelRGB*> (line + x * pixels.pixelStride)->set (palette[indices[(size_t) x]]);
-                }
+                    // Palette colours are opaque or wholly clear, so they are premultiplied as they are.
+                    for (int x = 0; x < width; ++x)
+                    {
+                        if (hasAlpha)
+                            *reinterpret_cast<juce::PixelARGB*> (line + x * pixels.pixelStride) = palette[indices[(size_t) x]];
+                        else
+                            reinterpret_cast<juce::PixelRGB*> (line + x * pixels.pixelStride)->set (palette[indices[(size_t) x]]);
+                    }
 
-                y += interlaced ? interlacePassStep[pass] : 1;
+                    y += interlaced ? interlacePassStep[pass] : 1;
 
-                while (interlaced && y >= height && pass < 3)
-                {
-                    ++pass;
-                    y = interlacePassStart[pass];
+                    while (interlaced && y >= height && pass < 3)
+                    {
+                        ++pass;
+                        y = interlacePassStart[pass];
+                    }
                 }
             }
+
+            return { image, Failure::none };
         }
-
-        return { image, Failure::none };
     }
-}
 
-//==============================================================================
-Result decode (const void* data, size_t numBytes, Budget& budget)
-{
-    if (data == nullptr || numBytes < 5)
+    //==============================================================================
+    Result decode (const void* data, size_t numBytes, Budget& budget)
+    {
+        if (data == nullptr || numBytes < 5)
+            return { {}, Failure::notAPicture };
+
+        const auto* bytes = static_cast<const uint8*> (data);
+
+        if (bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
+            return decodePng (bytes, numBytes, budget);
+
+        if (numBytes >= 24 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
+            return decodeJpeg (bytes, numBytes, budget);
+
+        if (bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F')
+            return decodeGif (bytes, numBytes, budget);
+
         return { {}, Failure::notAPicture };
+    }
 
-    const auto* bytes = static_cast<const uint8*> (data);
-
-    if (bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
-        return decodePng (bytes, numBytes, budget);
-
-    if (numBytes >= 24 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
-        return decodeJpeg (bytes, numBytes, budget);
-
-    if (bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F')
-        return decodeGif (bytes, numBytes, budget);
-
-    return { {}, Failure::notAPicture };
-}
-
-juce::Image decode (const void* data, size_t numBytes)
-{
-    Budget budget;
-    return decode (data, numBytes, budget).image;
-}
+    juce::Image decode (const void* data, size_t numBytes)
+    {
+        Budget budget;
+        return decode (data, numBytes, budget).image;
+    }
 }

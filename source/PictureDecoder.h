@@ -51,12 +51,12 @@ namespace PictureDecoder
     /** Why a body gave no picture. */
     enum class Failure
     {
-        none,            // decoded
-        notAPicture,     // neither PNG, JPEG nor GIF (or fewer than 5 bytes)
-        damaged,         // recognised, but cut short or broken
-        tooLarge,        // a side or the pixel count beyond the limits above
-        overBudget,      // would take the budget's remaining bytes and more
-        tooMuchWork      // more decoding work, or JPEG scans, than the limits above allow
+        none,        // decoded
+        notAPicture, // neither PNG, JPEG nor GIF (or fewer than 5 bytes)
+        damaged,     // recognised, but cut short or broken
+        tooLarge,    // a side or the pixel count beyond the limits above
+        overBudget,  // would take the budget's remaining bytes and more
+        tooMuchWork  // more decoding work, or JPEG scans, than the limits above allow
     };
 
     /** A few words saying what the failure means, for people reading a report. */
@@ -75,7 +75,7 @@ namespace PictureDecoder
         /** Gives back what tryToTake took for a picture of this size (one that failed to decode). */
         void giveBack (int width, int height) noexcept;
 
-        juce::int64 getRemainingBytes() const noexcept   { return remaining; }
+        juce::int64 getRemainingBytes() const noexcept { return remaining; }
 
     private:
         juce::int64 remaining;
@@ -86,7 +86,7 @@ namespace PictureDecoder
     /** A decoded picture, or the reason there is none. */
     struct Result
     {
-        juce::Image image;                 // invalid unless failure is none
+        juce::Image image; // invalid unless failure is none
         Failure failure = Failure::none;
     };
 

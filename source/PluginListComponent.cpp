@@ -52,8 +52,7 @@ namespace
     {
         for (auto& line : layout)
             for (auto* run : line.runs)
-                run->glyphs.removeIf ([&] (const juce::TextLayout::Glyph& glyph)
-                                      { return std::abs (line.lineOrigin.x + glyph.anchor.x) > maxOffset; });
+                run->glyphs.removeIf ([&] (const juce::TextLayout::Glyph& glyph) { return std::abs (line.lineOrigin.x + glyph.anchor.x) > maxOffset; });
     }
 
     /*  An upper bound on a text block's height, without laying it out: every line holds at least one
@@ -83,10 +82,10 @@ PluginListComponent::CellLayout PluginListComponent::getCellLayout (int index, i
     auto rowTop = (float) ((index / 2) * 80 + 20);
 
     CellLayout cell;
-    cell.iconDrawArea    = truncateToPixels (columnLeft, rowTop + 15.0f, 30.0f, 30.0f, scaleX, scaleY);
+    cell.iconDrawArea = truncateToPixels (columnLeft, rowTop + 15.0f, 30.0f, 30.0f, scaleX, scaleY);
     cell.pictureDrawArea = truncateToPixels (columnLeft + 30.0f, rowTop, 60.0f, 60.0f, scaleX, scaleY);
-    cell.iconHitArea     = scaleToPixels (columnLeft, rowTop + 15.0f, 30.0f, 30.0f, scaleX, scaleY);
-    cell.pictureHitArea  = scaleToPixels (columnLeft + 30.0f, rowTop, 60.0f, 60.0f, scaleX, scaleY);
+    cell.iconHitArea = scaleToPixels (columnLeft, rowTop + 15.0f, 30.0f, 30.0f, scaleX, scaleY);
+    cell.pictureHitArea = scaleToPixels (columnLeft + 30.0f, rowTop, 60.0f, 60.0f, scaleX, scaleY);
 
     auto textX = roundHalfAway ((columnLeft + 90.0f) * scaleX);
     auto textY = roundHalfAway (rowTop * scaleY);

@@ -10,7 +10,7 @@
     its name and description. Laid out in design units (600 wide, 80 per row) and stretched to
     whatever size its owner gives it. A press on a cell's icon or picture calls back with the
     cell's index. */
-class PluginListComponent  : public juce::Component
+class PluginListComponent : public juce::Component
 {
 public:
     explicit PluginListComponent (juce::Image icon);

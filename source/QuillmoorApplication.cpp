@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #if JUCE_LINUX
-#include <QuillmoorIcons.h>
+ #include <QuillmoorIcons.h>
 
 namespace
 {
@@ -29,8 +29,7 @@ namespace
             }
         }
 
-        std::sort (sizes.begin(), sizes.end(), [] (const juce::Image& a, const juce::Image& b)
-                   { return a.getWidth() < b.getWidth(); });
+        std::sort (sizes.begin(), sizes.end(), [] (const juce::Image& a, const juce::Image& b) { return a.getWidth() < b.getWidth(); });
         return sizes;
     }
 }
@@ -39,11 +38,11 @@ namespace
 QuillmoorApplication::~QuillmoorApplication() = default;
 
 // Both from the build's project() (CMakeLists.txt).
-const juce::String QuillmoorApplication::getApplicationName()    { return JUCE_APPLICATION_NAME_STRING; }
+const juce::String QuillmoorApplication::getApplicationName() { return JUCE_APPLICATION_NAME_STRING; }
 const juce::String QuillmoorApplication::getApplicationVersion() { return JUCE_APPLICATION_VERSION_STRING; }
 
 // Every start is an instance of its own; there is nothing a second copy could hand over.
-bool QuillmoorApplication::moreThanOneInstanceAllowed()          { return true; }
+bool QuillmoorApplication::moreThanOneInstanceAllowed() { return true; }
 
 void QuillmoorApplication::initialise (const juce::String&)
 {
@@ -70,8 +69,7 @@ void QuillmoorApplication::systemRequestedQuit()
 //==============================================================================
 QuillmoorApplication::MainWindow::MainWindow (juce::String name)
     : DocumentWindow (name,
-                      juce::Desktop::getInstance().getDefaultLookAndFeel()
-                          .findColour (juce::ResizableWindow::backgroundColourId),
+                      juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar (true);
@@ -85,13 +83,13 @@ QuillmoorApplication::MainWindow::MainWindow (juce::String name)
     centreWithSize (1280, 720);
     setVisible (true);
 
-   #if JUCE_LINUX
+#if JUCE_LINUX
     // X11 window managers learn the rules and the icon from the window's properties, which the
     // framework writes without the ratio and with one icon size at most. The rules are of the
     // view: the window has no frame of its own.
     windowHints = std::make_unique<X11WindowHints> (*this, X11WindowHints::SizeRules { 300, 200, 9999, 9999, 3, 2 },
                                                     loadIconSizes());
-   #endif
+#endif
 
     if (auto* content = dynamic_cast<MainComponent*> (getContentComponent()))
         content->viewport.grabKeyboardFocus();

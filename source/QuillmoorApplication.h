@@ -5,7 +5,7 @@
 class X11WindowHints;
 
 /** The application object: one window holding the storefront. */
-class QuillmoorApplication  : public juce::JUCEApplication
+class QuillmoorApplication : public juce::JUCEApplication
 {
 public:
     QuillmoorApplication() = default;
@@ -21,7 +21,7 @@ public:
     void systemRequestedQuit() override;
 
     /** The application's only window, with the storefront as its content. */
-    class MainWindow  : public juce::DocumentWindow
+    class MainWindow : public juce::DocumentWindow
     {
     public:
         explicit MainWindow (juce::String name);

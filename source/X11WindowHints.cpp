@@ -10,8 +10,8 @@
 bool X11WindowHints::isWithinRules (const SizeRules& r, int width, int height) noexcept
 {
     return width >= r.minWidth && width <= r.maxWidth
-        && height >= r.minHeight && height <= r.maxHeight
-        && std::abs ((long long) width * r.aspectHeight - (long long) height * r.aspectWidth) < r.aspectWidth;
+           && height >= r.minHeight && height <= r.maxHeight
+           && std::abs ((long long) width * r.aspectHeight - (long long) height * r.aspectWidth) < r.aspectWidth;
 }
 
 juce::Point<int> X11WindowHints::getNearestSizeWithinRules (const SizeRules& r, int width, int height) noexcept
@@ -101,8 +101,7 @@ void X11WindowHints::attachToPeer()
         return;
     }
 
-    juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (connection->display), [this] (int)
-    {
+    juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (connection->display), [this] (int) {
         // Only property changes are selected, and only one property matters.
         while (connection != nullptr && XPending (connection->display) > 0)
         {
@@ -206,8 +205,8 @@ void X11WindowHints::componentMovedOrResized (juce::Component&, bool, bool wasRe
         startTimer (settleMilliseconds);
 }
 
-void X11WindowHints::componentVisibilityChanged (juce::Component&)        { attachToPeer(); }
-void X11WindowHints::componentParentHierarchyChanged (juce::Component&)   { attachToPeer(); }
+void X11WindowHints::componentVisibilityChanged (juce::Component&) { attachToPeer(); }
+void X11WindowHints::componentParentHierarchyChanged (juce::Component&) { attachToPeer(); }
 
 void X11WindowHints::timerCallback()
 {
@@ -245,7 +244,8 @@ void X11WindowHints::timerCallback()
 #else
 
 //==============================================================================
-class X11WindowHints::Connection {};
+class X11WindowHints::Connection
+{};
 
 X11WindowHints::X11WindowHints (juce::Component& w, SizeRules r, std::vector<juce::Image> iconSizes)
     : window (w), rules (r), icons (std::move (iconSizes))

@@ -23,8 +23,8 @@
 
     Linux only: elsewhere the framework's constrainer does this job and the class does nothing.
 */
-class X11WindowHints  : private juce::ComponentListener,
-                        private juce::Timer
+class X11WindowHints : private juce::ComponentListener,
+                       private juce::Timer
 {
 public:
     struct SizeRules

@@ -12,17 +12,16 @@ namespace
     struct CheckCase
     {
         const char* name;
-        const char* catalogue;    // served as <name>.json; nullptr when the source is a behaviour of the server
-        const char* sourcePath;   // what is checked, on the test server; nullptr: /<name>.json
+        const char* catalogue;  // served as <name>.json; nullptr when the source is a behaviour of the server
+        const char* sourcePath; // what is checked, on the test server; nullptr: /<name>.json
         const char* findings;
         int exitCode;
-        const char* programSays = nullptr;   // nullptr: not run through the program
-        bool installed = false;              // run the installed executable instead of the class in process
+        const char* programSays = nullptr; // nullptr: not run through the program
+        bool installed = false;            // run the installed executable instead of the class in process
     };
 
     // Picture names are found in the served folders: the test pictures, and the demo's banners.
-    const CheckCase checkCases[] =
-    {
+    const CheckCase checkCases[] = {
         { "typos",
           R"({ "Main Banner": [ { "Image URL": "banner-winter-sale.png", "Link URL": "https://www.quillmoor.example/sale" } ],
                "Footers": [ { "Image Url": "footer-newsletter.png", "Link URL": "https://www.quillmoor.example/news" } ],
@@ -152,7 +151,7 @@ namespace
 
         int errors = document["errors"], warnings = document["warnings"];
         return lines + juce::String (errors) + (errors == 1 ? " error, " : " errors, ")
-                     + juce::String (warnings) + (warnings == 1 ? " warning\n" : " warnings\n");
+               + juce::String (warnings) + (warnings == 1 ? " warning\n" : " warnings\n");
     }
 
     /** The program and its checker installed as a user installs them, once for all tests. */
@@ -173,7 +172,7 @@ namespace
         return checker;
     }
 
-    class CatalogueCheck  : public ::testing::Test
+    class CatalogueCheck : public ::testing::Test
     {
     protected:
         void SetUp() override
@@ -197,7 +196,8 @@ namespace
         TemporaryFolder folder;
         juce::File served { folder.getFolder() };
         TestServer server { { served, getFixture ({}), juce::File (QUILLMOOR_TEST_DIR).getSiblingFile ("demo/pictures") },
-                            TestServer::Scheme::http, { "--resolve-relative" } };
+                            TestServer::Scheme::http,
+                            { "--resolve-relative" } };
     };
 }
 
@@ -254,8 +254,7 @@ TEST_F (CatalogueCheck, TheProgramSaysWhyOnItsStandardErrorInTheCheckersWords)
         ASSERT_TRUE (finished);
 
         // The view's own worker asks for the unit tests' unreachable endpoint: not this case's lines.
-        said.strings.removeIf ([] (const juce::String& line)
-                               { return line.isEmpty() || line.contains ("/quillmoor-installer-json"); });
+        said.strings.removeIf ([] (const juce::String& line) { return line.isEmpty() || line.contains ("/quillmoor-installer-json"); });
 
         auto expected = fillIn (c.programSays, server);
         EXPECT_EQ (said.joinIntoString ("\n") + "\n", expected);

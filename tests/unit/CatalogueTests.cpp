@@ -35,24 +35,23 @@ namespace
 
 TEST (ParseCatalogue, AcceptsObjectRootsOnlyAndCountsObjectElements)
 {
-    const Case cases[] =
-    {
-        { "empty object",                 "{}",                                             true,  0, 0, 0 },
-        { "empty array",                  "[]",                                             false, 0, 0, 0 },
-        { "array of banner objects",      "[{\"Main Banners\":[{}]}]",                      false, 0, 0, 0 },
-        { "empty text",                   "",                                               false, 0, 0, 0 },
-        { "white space only",             " \t\r\n ",                                       false, 0, 0, 0 },
-        { "syntax error after banners",   "{\"Main Banners\":[{},{}], \"Footers\": [ }",    false, 0, 0, 0 },
-        { "leading white space, trailing text", " \n\t{\"Footers\":[{}]} trailing ]]",     true,  0, 1, 0 },
-        { "banners as object",            "{\"Main Banners\":{}, \"Footers\":[{}], \"Plugins\":[{}]}", true, 0, 1, 1 },
-        { "banners as string",            "{\"Main Banners\":\"x\", \"Footers\":[{}]}",    true,  0, 1, 0 },
-        { "banners as number",            "{\"Main Banners\":3, \"Plugins\":[{}]}",        true,  0, 0, 1 },
-        { "banners as null",              "{\"Main Banners\":null, \"Footers\":[{},{}]}",  true,  0, 2, 0 },
-        { "non-objects skipped",          "{\"Plugins\":[1, {}, \"s\", {}, null, []]}",    true,  0, 0, 2 },
-        { "keys match case exactly",      "{\"main banners\":[{}], \"PLUGINS\":[{}]}",     true,  0, 0, 0 },
-        { "all three lists",              "{\"Main Banners\":[{},{},{}], \"Footers\":[{},{}], \"Plugins\":[{},{},{},{},{},{},{}]}", true, 3, 2, 7 },
-        { "number root",                  "42",                                             false, 0, 0, 0 },
-        { "string root",                  "\"{}\"",                                         false, 0, 0, 0 },
+    const Case cases[] = {
+        { "empty object", "{}", true, 0, 0, 0 },
+        { "empty array", "[]", false, 0, 0, 0 },
+        { "array of banner objects", "[{\"Main Banners\":[{}]}]", false, 0, 0, 0 },
+        { "empty text", "", false, 0, 0, 0 },
+        { "white space only", " \t\r\n ", false, 0, 0, 0 },
+        { "syntax error after banners", "{\"Main Banners\":[{},{}], \"Footers\": [ }", false, 0, 0, 0 },
+        { "leading white space, trailing text", " \n\t{\"Footers\":[{}]} trailing ]]", true, 0, 1, 0 },
+        { "banners as object", "{\"Main Banners\":{}, \"Footers\":[{}], \"Plugins\":[{}]}", true, 0, 1, 1 },
+        { "banners as string", "{\"Main Banners\":\"x\", \"Footers\":[{}]}", true, 0, 1, 0 },
+        { "banners as number", "{\"Main Banners\":3, \"Plugins\":[{}]}", true, 0, 0, 1 },
+        { "banners as null", "{\"Main Banners\":null, \"Footers\":[{},{}]}", true, 0, 2, 0 },
+        { "non-objects skipped", "{\"Plugins\":[1, {}, \"s\", {}, null, []]}", true, 0, 0, 2 },
+        { "keys match case exactly", "{\"main banners\":[{}], \"PLUGINS\":[{}]}", true, 0, 0, 0 },
+        { "all three lists", "{\"Main Banners\":[{},{},{}], \"Footers\":[{},{}], \"Plugins\":[{},{},{},{},{},{},{}]}", true, 3, 2, 7 },
+        { "number root", "42", false, 0, 0, 0 },
+        { "string root", "\"{}\"", false, 0, 0, 0 },
     };
 
     for (auto& c : cases)
@@ -112,19 +111,18 @@ TEST (ParseCatalogue, ReadsEveryFieldInDocumentOrder)
 // a string of either quote kind, past an escaped quote, or behind a '-' that swallows a quote.
 TEST (ParseCatalogue, CountsNestingByTheReadersOwnRules)
 {
-    const std::pair<const char*, int> cases[] =
-    {
-        { R"({"a":[{"b":"[[[{{{\"]]"}]})",   3 },
-        { R"(['[[[{{{'])",                    1 },
-        { R"(['"', [[ ]], '"'])",             3 },   // a double quote inside single quotes
-        { R"(["'", [[ ]], "'"])",             3 },
-        { R"(['\'', [[ ]], '\''])",           3 },   // an escaped single quote
-        { R"(["\\", [[ ]], "\\"])",           3 },   // an escaped backslash ends its escape
-        { R"(["\u005b", [[ ]]])",             3 },
-        { R"([-" , [[ ]], -" ])",             3 },   // the reader takes each '"' for a digit
-        { R"([-  ', [[ ]], -	' ])",        3 },
-        { R"([-[, 1])",                       1 },   // and this '[' too
-        { R"({"a":1} [[[[ ]]]])",             4 },   // text after the root counts as well
+    const std::pair<const char*, int> cases[] = {
+        { R"({"a":[{"b":"[[[{{{\"]]"}]})", 3 },
+        { R"(['[[[{{{'])", 1 },
+        { R"(['"', [[ ]], '"'])", 3 }, // a double quote inside single quotes
+        { R"(["'", [[ ]], "'"])", 3 },
+        { R"(['\'', [[ ]], '\''])", 3 }, // an escaped single quote
+        { R"(["\\", [[ ]], "\\"])", 3 }, // an escaped backslash ends its escape
+        { R"(["\u005b", [[ ]]])", 3 },
+        { R"([-" , [[ ]], -" ])", 3 }, // the reader takes each '"' for a digit
+        { R"([-  ', [[ ]], -	' ])", 3 },
+        { R"([-[, 1])", 1 },           // and this '[' too
+        { R"({"a":1} [[[[ ]]]])", 4 }, // text after the root counts as well
     };
 
     for (auto& [text, depth] : cases)
@@ -176,10 +174,8 @@ TEST (ParseCatalogue, ScanCountsAtLeastWhatTheReaderBuildsFromAnyTextItAccepts)
 
     auto pick = [&] (const juce::String& from) { return from[random.nextInt (from.length())]; };
 
-    std::function<juce::String (int)> makeValue = [&] (int depth) -> juce::String
-    {
-        auto makeString = [&] (juce::juce_wchar quote)
-        {
+    std::function<juce::String (int)> makeValue = [&] (int depth) -> juce::String {
+        auto makeString = [&] (juce::juce_wchar quote) {
             juce::String text;
             text << quote;
 
@@ -187,9 +183,17 @@ TEST (ParseCatalogue, ScanCountsAtLeastWhatTheReaderBuildsFromAnyTextItAccepts)
             {
                 switch (random.nextInt (5))
                 {
-                    case 0:  text << '\\' << pick ("\"'\\/nu"); if (text.getLastCharacter() == 'u') text << "005b"; break;
-                    case 1:  text << (quote == '"' ? '\'' : '"'); break;
-                    default: { auto c = pick (oddCharacters); if (c != quote && c != '\\') text << c; } break;
+                    case 0:
+                        text << '\\' << pick ("\"'\\/nu");
+                        if (text.getLastCharacter() == 'u') text << "005b";
+                        break;
+                    case 1: text << (quote == '"' ? '\'' : '"'); break;
+                    default:
+                    {
+                        auto c = pick (oddCharacters);
+                        if (c != quote && c != '\\') text << c;
+                    }
+                    break;
                 }
             }
 
@@ -198,9 +202,9 @@ TEST (ParseCatalogue, ScanCountsAtLeastWhatTheReaderBuildsFromAnyTextItAccepts)
 
         switch (depth == 0 ? 3 : random.nextInt (depth > 6 ? 3 : 6))
         {
-            case 0:  return makeString (random.nextBool() ? '"' : '\'');
-            case 1:  return juce::String ("-") + juce::String::repeatedString (" ", random.nextInt (2)) + pick (oddCharacters + "7");
-            case 2:  return juce::String (random.nextInt (100));
+            case 0: return makeString (random.nextBool() ? '"' : '\'');
+            case 1: return juce::String ("-") + juce::String::repeatedString (" ", random.nextInt (2)) + pick (oddCharacters + "7");
+            case 2: return juce::String (random.nextInt (100));
             case 3:
             case 4:
             {
@@ -231,7 +235,7 @@ TEST (ParseCatalogue, ScanCountsAtLeastWhatTheReaderBuildsFromAnyTextItAccepts)
         {
             auto at = random.nextInt (text.length() + 1);
             text = text.substring (0, at) + (random.nextBool() ? juce::String::charToString (pick (oddCharacters)) : juce::String())
-                 + text.substring (at + random.nextInt (2));
+                   + text.substring (at + random.nextInt (2));
         }
 
         auto readable = makeReadableJson (text);
@@ -257,8 +261,7 @@ TEST (ParseCatalogue, ScanCountsAtLeastWhatTheReaderBuildsFromAnyTextItAccepts)
 // members, many different names, a long body) are refused before they are read.
 TEST (ParseCatalogue, RefusesCataloguesBeyondTheReadingBounds)
 {
-    auto repeated = [] (const char* start, const std::function<juce::String (int)>& item, int count, const char* end)
-    {
+    auto repeated = [] (const char* start, const std::function<juce::String (int)>& item, int count, const char* end) {
         juce::MemoryOutputStream text;
         text << start;
 
@@ -268,42 +271,49 @@ TEST (ParseCatalogue, RefusesCataloguesBeyondTheReadingBounds)
         return text.toString() + end;
     };
 
-    auto records = [&] (int count) { return repeated ("{\"Plugins\":[", [] (int) { return juce::String ("{}"); }, count, "]}"); };
-    auto members = [&] (int count) { return repeated ("{", [] (int i) { return "\"k" + juce::String (i) + "\":0"; }, count, "}"); };
+    auto records = [&] (int count) { return repeated (
+                                         "{\"Plugins\":[", [] (int) { return juce::String ("{}"); }, count, "]}"); };
+    auto members = [&] (int count) { return repeated (
+                                         "{", [] (int i) { return "\"k" + juce::String (i) + "\":0"; }, count, "}"); };
 
     // Names spread over objects of 200 members each.
-    auto names = [&] (int count)
-    {
-        return repeated ("{\"Plugins\":[", [count] (int object)
-        {
-            juce::String text ("{");
+    auto names = [&] (int count) {
+        return repeated (
+            "{\"Plugins\":[", [count] (int object) {
+                juce::String text ("{");
 
-            for (int i = object * 200; i < juce::jmin (count, object * 200 + 200); ++i)
-                text << (i > object * 200 ? "," : "") << "\"n" << i << "\":0";
+                for (int i = object * 200; i < juce::jmin (count, object * 200 + 200); ++i)
+                    text << (i > object * 200 ? "," : "") << "\"n" << i << "\":0";
 
-            return text + "}";
-        }, (count + 199) / 200, "]}");
+                return text + "}";
+            },
+            (count + 199) / 200, "]}");
     };
 
     auto padded = [] (size_t size) { return "{\"Plugins\":[{}]}" + juce::String::repeatedString (" ", (int) size - 16); };
 
-    struct Case { const char* name; juce::String text; bool accepted; int plugins; };
-
-    const Case cases[] =
+    struct Case
     {
+        const char* name;
+        juce::String text;
+        bool accepted;
+        int plugins;
+    };
+
+    const Case cases[] = {
         // Containers: the root and the list, then the records.
-        { "20,000 containers",             records (19998),                  true,  19998 },
-        { "20,001 containers",             records (19999),                  false, 0 },
-        { "256 members in one object",     members (256),                    true,  0 },
-        { "257 members in one object",     members (257),                    false, 0 },
-        { "16,384 different names",        names (16383),                    true,  82 },   // "Plugins" is one
-        { "16,385 different names",        names (16384),                    false, 0 },
-        { "a body of 4 MiB",               padded (4 * 1024 * 1024),         true,  1 },
-        { "a body of 4 MiB and a byte",    padded (4 * 1024 * 1024 + 1),     false, 0 },
+        { "20,000 containers", records (19998), true, 19998 },
+        { "20,001 containers", records (19999), false, 0 },
+        { "256 members in one object", members (256), true, 0 },
+        { "257 members in one object", members (257), false, 0 },
+        { "16,384 different names", names (16383), true, 82 }, // "Plugins" is one
+        { "16,385 different names", names (16384), false, 0 },
+        { "a body of 4 MiB", padded (4 * 1024 * 1024), true, 1 },
+        { "a body of 4 MiB and a byte", padded (4 * 1024 * 1024 + 1), false, 0 },
         // Once 122 s of reading: an object of 400,000 different names, here within the body bound.
-        { "300,000 names in one object",   members (300000),                 false, 0 },
+        { "300,000 names in one object", members (300000), false, 0 },
         // Once 1.25 GB of records.
-        { "4 MiB of empty objects",        records (1398000),                false, 0 },
+        { "4 MiB of empty objects", records (1398000), false, 0 },
     };
 
     for (auto& c : cases)
@@ -346,7 +356,6 @@ TEST (ParseCatalogue, SurvivesTheJsonTestSuiteAndRefusesEveryRootThatIsNoObject)
         {
             EXPECT_TRUE (lists.allEmpty());
         }
-
     }
 
     EXPECT_GT (accepted, 0);
@@ -354,16 +363,15 @@ TEST (ParseCatalogue, SurvivesTheJsonTestSuiteAndRefusesEveryRootThatIsNoObject)
 
 TEST (ParseCatalogue, RepairsBytesThatAreNoUtf8)
 {
-    const std::pair<const char*, const char*> cases[] =
-    {
-        { "plain ascii",                     "plain ascii" },
+    const std::pair<const char*, const char*> cases[] = {
+        { "plain ascii", "plain ascii" },
         { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9" },
-        { "\xe9",                            "\xef\xbf\xbd" },
-        { "ab\xf0\x9f",                      "ab\xef\xbf\xbd\xef\xbf\xbd" },
-        { "\xc0\xaf/",                       "\xef\xbf\xbd\xef\xbf\xbd/" },
-        { "\xe0\x80\x80",                    "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" },
-        { "\xf4\x90\x80\x80!",               "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd!" },
-        { "x\x80y",                          "x\xef\xbf\xbdy" },
+        { "\xe9", "\xef\xbf\xbd" },
+        { "ab\xf0\x9f", "ab\xef\xbf\xbd\xef\xbf\xbd" },
+        { "\xc0\xaf/", "\xef\xbf\xbd\xef\xbf\xbd/" },
+        { "\xe0\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" },
+        { "\xf4\x90\x80\x80!", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd!" },
+        { "x\x80y", "x\xef\xbf\xbdy" },
     };
 
     for (auto& [input, expected] : cases)
@@ -382,16 +390,15 @@ TEST (ParseCatalogue, RepairsBytesThatAreNoUtf8)
 // or an address short: each becomes U+FFFD, and nothing else changes.
 TEST (ParseCatalogue, ReadsEscapedNulsAsReplacementCharacters)
 {
-    const std::pair<const char*, const char*> cases[] =
-    {
-        { R"({"a":"x\u0000y"})",      R"({"a":"x\ufffdy"})" },
-        { R"(["\u0000\u0000"])",      R"(["\ufffd\ufffd"])" },
-        { R"({"a":"\\u0000"})",      R"({"a":"\\u0000"})" },     // an escaped backslash, then text
-        { R"({"a":"\\\u0000"})",    R"({"a":"\\\ufffd"})" },
-        { R"({"a":"\u00001"})",       R"({"a":"\ufffd1"})" },
-        { R"({"a":"\u0001 \n"})",    R"({"a":"\u0001 \n"})" },
-        { R"({"a":"ends in \u000)",   R"({"a":"ends in \u000)" },
-        { R"({"a":"ends in \)",       R"({"a":"ends in \)" },
+    const std::pair<const char*, const char*> cases[] = {
+        { R"({"a":"x\u0000y"})", R"({"a":"x\ufffdy"})" },
+        { R"(["\u0000\u0000"])", R"(["\ufffd\ufffd"])" },
+        { R"({"a":"\\u0000"})", R"({"a":"\\u0000"})" }, // an escaped backslash, then text
+        { R"({"a":"\\\u0000"})", R"({"a":"\\\ufffd"})" },
+        { R"({"a":"\u00001"})", R"({"a":"\ufffd1"})" },
+        { R"({"a":"\u0001 \n"})", R"({"a":"\u0001 \n"})" },
+        { R"({"a":"ends in \u000)", R"({"a":"ends in \u000)" },
+        { R"({"a":"ends in \)", R"({"a":"ends in \)" },
     };
 
     for (auto& [input, expected] : cases)
@@ -409,15 +416,18 @@ TEST (ParseCatalogue, ReadsEscapedNulsAsReplacementCharacters)
 // neither end (found by fuzzing: a deep nest after the NUL overflowed the stack).
 TEST (ParseCatalogue, ReadsNothingBeyondTheEndOfTheText)
 {
-    struct Case { std::string bytes; bool accepted; };
-
-    const Case cases[] =
+    struct Case
     {
-        { std::string ("{\"Plugins\":[{}],\"a\":-") + '\0' + "1}", false },   // unfinished where its text ends
+        std::string bytes;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { std::string ("{\"Plugins\":[{}],\"a\":-") + '\0' + "1}", false }, // unfinished where its text ends
         { std::string ("[-") + '\0' + "," + std::string (1000000, '['), false },
         { "[-", false },
         { "{\"Plugins\":[{}],\"a\": - \n", false },
-        { "{\"Plugins\":[{}]} -", true },                                     // after the root: not read
+        { "{\"Plugins\":[{}]} -", true }, // after the root: not read
     };
 
     for (auto& c : cases)
@@ -432,13 +442,12 @@ TEST (ParseCatalogue, ReadsNothingBeyondTheEndOfTheText)
 // a catalogue: each must now be refused, whole, without harm.
 TEST (ParseCatalogue, RefusesEveryInputThatOnceBrokeIt)
 {
-    const char* const files[] =
-    {
-        "lone-utf8-lead-byte.json",                  // a lead byte and nothing after it
-        "long-exponent.json",                        // an array root
-        "nul-after-minus-then-deep-nesting.json",    // a '-' at a NUL, then 13,000 levels
-        "truncated-utf8-at-end.json",                // an object whose last string never ends
-        "twenty-digit-number.json",                  // an array root
+    const char* const files[] = {
+        "lone-utf8-lead-byte.json",               // a lead byte and nothing after it
+        "long-exponent.json",                     // an array root
+        "nul-after-minus-then-deep-nesting.json", // a '-' at a NUL, then 13,000 levels
+        "truncated-utf8-at-end.json",             // an object whose last string never ends
+        "twenty-digit-number.json",               // an array root
     };
 
     auto folder = juce::File (QUILLMOOR_TEST_DIR "/fixtures/catalogues");

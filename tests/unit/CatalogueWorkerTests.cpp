@@ -17,8 +17,7 @@ namespace
     juce::String makeCatalogue (const juce::StringArray& banners, const juce::StringArray& footers,
                                 const juce::StringArray& plugins)
     {
-        auto makeList = [] (const juce::String& kind, const juce::StringArray& pictures)
-        {
+        auto makeList = [] (const juce::String& kind, const juce::StringArray& pictures) {
             juce::Array<juce::var> list;
 
             for (int i = 0; i < pictures.size(); ++i)
@@ -69,7 +68,7 @@ namespace
 
     /** A view in its waiting state, with its clock stopped and values that show whether the
         hand-off touched them, and a server whose first folder the test writes its catalogue to. */
-    class CatalogueWorker  : public ::testing::Test
+    class CatalogueWorker : public ::testing::Test
     {
     protected:
         void SetUp() override
@@ -211,14 +210,16 @@ TEST_F (CatalogueWorker, BodiesThatAreNoCatalogueHandNothingOver)
     auto sound = makeCatalogue (server, 1, 1, 1, "/red.png");
     writeFile ("oversized.json", sound + juce::String::repeatedString (" ", 4 * 1024 * 1024 + 1 - sound.getNumBytesAsUTF8()));
 
-    const char* paths[] =
-    {
-        "/spaces.json", "/array.json", "/banners-in-array.json", "/broken.json",
-        "/nul/catalogue.json",           // a NUL first byte ends the text before it begins
-        "/status/404/missing.json",      // an HTML error page
+    const char* paths[] = {
+        "/spaces.json",
+        "/array.json",
+        "/banners-in-array.json",
+        "/broken.json",
+        "/nul/catalogue.json",      // a NUL first byte ends the text before it begins
+        "/status/404/missing.json", // an HTML error page
         "/empty/catalogue.json",
-        "/drop-half/catalogue.json",     // cut short: no longer JSON
-        "/close/catalogue.json",         // no answer at all
+        "/drop-half/catalogue.json", // cut short: no longer JSON
+        "/close/catalogue.json",     // no answer at all
         "/redirect/6/catalogue.json",
         "/oversized.json",
     };
@@ -417,12 +418,11 @@ TEST_F (CatalogueWorker, RequestsShareConnectionsAndRecoverWhenTheServerClosesTh
     TestServer otherHost { { getFixture ({}) } };
     ASSERT_TRUE (otherHost.isListening()) << otherHost.getStartupProblem();
 
-    const juce::String paths[] =
-    {
+    const juce::String paths[] = {
         "/red.png?plugin=0",
-        "/close-after/red.png?plugin=1",        // closes the connection once it has answered
+        "/close-after/red.png?plugin=1", // closes the connection once it has answered
         "/red.png?plugin=2",
-        "/connection-close/red.png?plugin=3",   // says so, and closes
+        "/connection-close/red.png?plugin=3", // says so, and closes
         "/red.png?plugin=4",
         "/redirect-host/localhost:" + juce::String (otherHost.getPort()) + "/red.png?plugin=5",
         "/red.png?plugin=6",
@@ -508,7 +508,7 @@ TEST (CatalogueWorkerOverHttps, ASelfSignedCertificateIsRefused)
                                  "print(urllib.request.urlopen(sys.argv[1], context=context).read().decode())\n",
                                  server.getUrl ("/catalogue.json"), server.getCertificate().getFullPathName() }));
     EXPECT_EQ (client.readAllProcessOutput().trim(), "{}");
-    EXPECT_TRUE (client.waitForProcessToFinish (60000));   // reaped: no zombie left for later tests
+    EXPECT_TRUE (client.waitForProcessToFinish (60000)); // reaped: no zombie left for later tests
 
     auto view = std::make_unique<MainComponent>();
     view->loadConfigFromJSON (juce::URL (server.getUrl ("/catalogue.json")));

@@ -19,11 +19,11 @@ namespace
     struct Row
     {
         juce::String behaviour;
-        juce::String endpoint;      // "{http}" and "{https}" stand for the two test servers
-        int numPlugins;             // -1: nothing is handed over and the view keeps waiting
-        juce::String pictures;      // for the first plug-ins, in order: 'y' has its picture, 'n' has none
-        juce::String firstName;     // the first plug-in's name as it reaches the view
-        bool stalls;                // the server holds the body back until it stops
+        juce::String endpoint;  // "{http}" and "{https}" stand for the two test servers
+        int numPlugins;         // -1: nothing is handed over and the view keeps waiting
+        juce::String pictures;  // for the first plug-ins, in order: 'y' has its picture, 'n' has none
+        juce::String firstName; // the first plug-in's name as it reaches the view
+        bool stalls;            // the server holds the body back until it stops
     };
 
     /** The rows of tests/server/hostile-rows.txt, which the window test reads as well. */
@@ -42,7 +42,7 @@ namespace
             fields.trim();
 
             if (fields.size() != 7)
-                return {};   // the test fails on a malformed table, below
+                return {}; // the test fails on a malformed table, below
 
             auto orEmpty = [] (const juce::String& field) { return field == "-" ? juce::String() : field; };
 
@@ -60,7 +60,7 @@ namespace
         auto script = juce::File (QUILLMOOR_SERVER_SCRIPT).getSiblingFile ("make_hostile_catalogues.py");
 
         return maker.start ({ QUILLMOOR_PYTHON, script.getFullPathName(), folder.getFullPathName() })
-            && maker.waitForProcessToFinish (60000) && maker.getExitCode() == 0;
+               && maker.waitForProcessToFinish (60000) && maker.getExitCode() == 0;
     }
 
     juce::String fillIn (juce::String endpoint, const TestServer& http, const TestServer& https)

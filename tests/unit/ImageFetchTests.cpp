@@ -11,30 +11,33 @@ namespace
     // The share-link rewrite, as host-and-path texts: the pure test puts "https://" in front, the
     // served test puts the test server's address in front, so that the host becomes part of the
     // path the server sees.
-    struct RewriteCase { const char* address; const char* requested; };
-
-    const RewriteCase rewriteCases[] =
+    struct RewriteCase
     {
+        const char* address;
+        const char* requested;
+    };
+
+    const RewriteCase rewriteCases[] = {
         // The www host with dl=0 moves to the download host, same path, query "?dl=1".
-        { "www.dropbox.com/s/abc123/red.png?dl=0",                   "dl.dropboxusercontent.com/s/abc123/red.png?dl=1" },
+        { "www.dropbox.com/s/abc123/red.png?dl=0", "dl.dropboxusercontent.com/s/abc123/red.png?dl=1" },
         // Several parameters are all dropped.
-        { "www.dropbox.com/scl/fi/xyz/red.png?rlkey=k3y&dl=0",       "dl.dropboxusercontent.com/scl/fi/xyz/red.png?dl=1" },
+        { "www.dropbox.com/scl/fi/xyz/red.png?rlkey=k3y&dl=0", "dl.dropboxusercontent.com/scl/fi/xyz/red.png?dl=1" },
         // No query: one is added.
-        { "www.dropbox.com/s/abc123/red.png",                        "dl.dropboxusercontent.com/s/abc123/red.png?dl=1" },
+        { "www.dropbox.com/s/abc123/red.png", "dl.dropboxusercontent.com/s/abc123/red.png?dl=1" },
         // The bare domain keeps its host.
-        { "dropbox.com/s/abc123/red.png?dl=0",                       "dropbox.com/s/abc123/red.png?dl=1" },
+        { "dropbox.com/s/abc123/red.png?dl=0", "dropbox.com/s/abc123/red.png?dl=1" },
         // Capitals pass the test but the host is replaced only with exact case.
-        { "WWW.DROPBOX.COM/s/abc123/red.png?dl=0",                   "WWW.DROPBOX.COM/s/abc123/red.png?dl=1" },
-        { "www.Dropbox.com/s/abc123/red.png",                        "www.Dropbox.com/s/abc123/red.png?dl=1" },
+        { "WWW.DROPBOX.COM/s/abc123/red.png?dl=0", "WWW.DROPBOX.COM/s/abc123/red.png?dl=1" },
+        { "www.Dropbox.com/s/abc123/red.png", "www.Dropbox.com/s/abc123/red.png?dl=1" },
         // The download host does not contain the bare domain: unchanged, query included.
-        { "dl.dropboxusercontent.com/s/abc123/red.png?dl=0&x=1",     "dl.dropboxusercontent.com/s/abc123/red.png?dl=0&x=1" },
+        { "dl.dropboxusercontent.com/s/abc123/red.png?dl=0&x=1", "dl.dropboxusercontent.com/s/abc123/red.png?dl=0&x=1" },
         // Any host whose text mentions the domain, even in its query, is rewritten.
-        { "cdn.example.com/pics/red.png?from=dropbox.com&v=2",       "cdn.example.com/pics/red.png?dl=1" },
+        { "cdn.example.com/pics/red.png?from=dropbox.com&v=2", "cdn.example.com/pics/red.png?dl=1" },
         // Everything from the first "?" goes; every www host is replaced.
-        { "www.dropbox.com/s/a/red.png?dl=0?again",                  "dl.dropboxusercontent.com/s/a/red.png?dl=1" },
-        { "www.dropbox.com/www.dropbox.com/red.png",                 "dl.dropboxusercontent.com/dl.dropboxusercontent.com/red.png?dl=1" },
+        { "www.dropbox.com/s/a/red.png?dl=0?again", "dl.dropboxusercontent.com/s/a/red.png?dl=1" },
+        { "www.dropbox.com/www.dropbox.com/red.png", "dl.dropboxusercontent.com/dl.dropboxusercontent.com/red.png?dl=1" },
         // Other addresses pass untouched.
-        { "cdn.example.com/pics/red.png?v=2&w=1",                    "cdn.example.com/pics/red.png?v=2&w=1" },
+        { "cdn.example.com/pics/red.png?v=2&w=1", "cdn.example.com/pics/red.png?v=2&w=1" },
     };
 
     juce::Image fetch (const juce::String& address)
@@ -42,7 +45,7 @@ namespace
         return MainComponent::loadImageFromURL (juce::URL::createWithoutParsing (address));
     }
 
-    class ServedFixtures  : public ::testing::Test
+    class ServedFixtures : public ::testing::Test
     {
     protected:
         void SetUp() override
@@ -50,7 +53,7 @@ namespace
             ASSERT_TRUE (server.isListening()) << server.getStartupProblem();
         }
 
-        juce::String url (const juce::String& path) const   { return server.getUrl (path); }
+        juce::String url (const juce::String& path) const { return server.getUrl (path); }
 
         TestServer server { { getFixture ({}) } };
     };
@@ -60,7 +63,8 @@ TEST (ShareLinkRewrite, TurnsShareAddressesIntoDirectDownloads)
 {
     for (auto& c : rewriteCases)
         EXPECT_EQ (MainComponent::rewriteShareLink (juce::String ("https://") + c.address),
-                   juce::String ("https://") + c.requested) << c.address;
+                   juce::String ("https://") + c.requested)
+            << c.address;
 
     EXPECT_EQ (MainComponent::rewriteShareLink ({}), juce::String());
 }
@@ -98,32 +102,35 @@ TEST_F (ServedFixtures, DecodesEachFormatFromTheServer)
 // What the server answers matters, its status does not; up to five redirects are followed.
 TEST_F (ServedFixtures, FetchesWhatArrivesAndRefusesTheRest)
 {
-    struct Case { juce::String address; bool valid; };
-
-    const Case cases[] =
+    struct Case
     {
-        { url ("/redirect/5/red.png"),         true },
-        { url ("/redirect-abs/5/red.png"),     true },
+        juce::String address;
+        bool valid;
+    };
+
+    const Case cases[] = {
+        { url ("/redirect/5/red.png"), true },
+        { url ("/redirect-abs/5/red.png"), true },
         { url ("/slow/100/redirect/1/red.png"), true },
-        { url ("/status/500/red.png"),         true },
-        { url ("/status/404/red.png"),         true },
-        { url ("/redirect/6/red.png"),         false },
-        { url ("/redirect-abs/6/red.png"),     false },
-        { url ("/status/404/missing.png"),     false },
-        { url ("/missing.png"),                false },
-        { url ("/empty/red.png"),              false },
-        { url ("/close/red.png"),              false },
-        { url ("/drop-half/red.png"),          false },
-        { url ("/four-bytes.bin"),             false },
-        { url ("/five-bytes.bin"),             false },
-        { url ("/red.bmp"),                    false },
-        { url ("/huge.jpg"),                   false },
-        { url ("/truncated.gif"),              false },
-        { url ("/bad-crc.png"),                false },
-        { "http://127.0.0.1:9/red.png",        false },
+        { url ("/status/500/red.png"), true },
+        { url ("/status/404/red.png"), true },
+        { url ("/redirect/6/red.png"), false },
+        { url ("/redirect-abs/6/red.png"), false },
+        { url ("/status/404/missing.png"), false },
+        { url ("/missing.png"), false },
+        { url ("/empty/red.png"), false },
+        { url ("/close/red.png"), false },
+        { url ("/drop-half/red.png"), false },
+        { url ("/four-bytes.bin"), false },
+        { url ("/five-bytes.bin"), false },
+        { url ("/red.bmp"), false },
+        { url ("/huge.jpg"), false },
+        { url ("/truncated.gif"), false },
+        { url ("/bad-crc.png"), false },
+        { "http://127.0.0.1:9/red.png", false },
         { "file://" + getFixture ("red.png").getFullPathName(), false },
-        { "not an address",                    false },
-        { {},                                  false },
+        { "not an address", false },
+        { {}, false },
     };
 
     for (auto& c : cases)
@@ -188,14 +195,13 @@ TEST (ImageFetch, DecodesPngSuiteFilesOrRefusesTheCorruptOnes)
 
     // PngSuite's names tell the size: sNN is NN x NN; cdf, cdh and cds are 8 x 32, 32 x 8 and 8 x 8;
     // all others are 32 x 32. Names starting with x are deliberately corrupt.
-    auto expectedSize = [] (const juce::String& name) -> juce::Point<int>
-    {
+    auto expectedSize = [] (const juce::String& name) -> juce::Point<int> {
         if (name.startsWith ("s") && name.substring (1, 3).containsOnly ("0123456789"))
             return { name.substring (1, 3).getIntValue(), name.substring (1, 3).getIntValue() };
 
-        if (name.startsWith ("cdf"))  return { 8, 32 };
-        if (name.startsWith ("cdh"))  return { 32, 8 };
-        if (name.startsWith ("cds"))  return { 8, 8 };
+        if (name.startsWith ("cdf")) return { 8, 32 };
+        if (name.startsWith ("cdh")) return { 32, 8 };
+        if (name.startsWith ("cds")) return { 8, 8 };
         return { 32, 32 };
     };
 
@@ -224,15 +230,15 @@ namespace
     /** Sets a test stall window for as long as it exists. */
     struct ShortStallWindow
     {
-        explicit ShortStallWindow (std::chrono::milliseconds window)  { HttpFetch::TestSettings::setStallWindow (window); }
-        ~ShortStallWindow()                                           { HttpFetch::TestSettings::setStallWindow ({}); }
+        explicit ShortStallWindow (std::chrono::milliseconds window) { HttpFetch::TestSettings::setStallWindow (window); }
+        ~ShortStallWindow() { HttpFetch::TestSettings::setStallWindow ({}); }
     };
 
     /** Trusts a certificate as well as the system's for as long as it exists. */
     struct ExtraTrust
     {
-        explicit ExtraTrust (const juce::File& pem)  { HttpFetch::TestSettings::setExtraTrustedCertificates (pem.getFullPathName()); }
-        ~ExtraTrust()                                { HttpFetch::TestSettings::setExtraTrustedCertificates ({}); }
+        explicit ExtraTrust (const juce::File& pem) { HttpFetch::TestSettings::setExtraTrustedCertificates (pem.getFullPathName()); }
+        ~ExtraTrust() { HttpFetch::TestSettings::setExtraTrustedCertificates ({}); }
     };
 
     HttpFetch::Result fetchResult (const juce::String& address, juce::MemoryBlock& body)
@@ -245,21 +251,20 @@ namespace
 // What the catalogue wrote is kept; only what cannot stand in an address is encoded, once.
 TEST (HttpFetch, EncodesOnlyWhatCannotStandInAnAddress)
 {
-    const std::pair<const char*, const char*> cases[] =
-    {
+    const std::pair<const char*, const char*> cases[] = {
         // Signed addresses and queries with escapes, '+' and empty values go out exactly as written.
         { "https://cdn.example.com/a.png?Expires=1700000000&Signature=abc~d-e_f.%2B%2F%3D&Key-Pair-Id=K1",
           "https://cdn.example.com/a.png?Expires=1700000000&Signature=abc~d-e_f.%2B%2F%3D&Key-Pair-Id=K1" },
         { "https://h.example/p?sig=a%2bb%3d&plus=a+b&empty=&flag#part", "https://h.example/p?sig=a%2bb%3d&plus=a+b&empty=&flag#part" },
-        { "https://h.example/already%20encoded%C3%A9.png",  "https://h.example/already%20encoded%C3%A9.png" },
+        { "https://h.example/already%20encoded%C3%A9.png", "https://h.example/already%20encoded%C3%A9.png" },
         { "https://user:pw@h.example:8443/a/b;c=d/e.png?x=[1]&y=@!$'()*,;:", "https://user:pw@h.example:8443/a/b;c=d/e.png?x=[1]&y=@!$'()*,;:" },
         // Bytes that cannot stand in an address.
-        { "https://h.example/a b.png?q=c d",                 "https://h.example/a%20b.png?q=c%20d" },
-        { "https://h.example/p?q=<x>&r=\"y\"",               "https://h.example/p?q=%3Cx%3E&r=%22y%22" },
-        { "https://h.example/{a}|b^c`d\\e",                  "https://h.example/%7Ba%7D%7Cb%5Ec%60d%5Ce" },
-        { "https://h.example/t\tn\nd\x7f",                   "https://h.example/t%09n%0Ad%7F" },
+        { "https://h.example/a b.png?q=c d", "https://h.example/a%20b.png?q=c%20d" },
+        { "https://h.example/p?q=<x>&r=\"y\"", "https://h.example/p?q=%3Cx%3E&r=%22y%22" },
+        { "https://h.example/{a}|b^c`d\\e", "https://h.example/%7Ba%7D%7Cb%5Ec%60d%5Ce" },
+        { "https://h.example/t\tn\nd\x7f", "https://h.example/t%09n%0Ad%7F" },
         // A '%' that starts no escape is itself encoded.
-        { "https://h.example/100%?a=%zz&b=%4",               "https://h.example/100%25?a=%25zz&b=%254" },
+        { "https://h.example/100%?a=%zz&b=%4", "https://h.example/100%25?a=%25zz&b=%254" },
         { "", "" },
     };
 
@@ -290,24 +295,28 @@ TEST_F (ServedFixtures, SaysWhyAFetchFailed)
     using F = HttpFetch::Failure;
     auto port = juce::String (server.getPort());
 
-    struct Case { juce::String address; F failure; long status; };
-
-    const Case cases[] =
+    struct Case
     {
-        { url ("/red.png"),                     F::none,                200 },
-        { url ("/status/404/missing.png"),      F::none,                404 },
-        { url ("/drop-half/noise.png"),         F::none,                200 },  // cut short: what came is kept
-        { url ("/redirect/6/red.png"),          F::tooManyRedirects,    302 },
+        juce::String address;
+        F failure;
+        long status;
+    };
+
+    const Case cases[] = {
+        { url ("/red.png"), F::none, 200 },
+        { url ("/status/404/missing.png"), F::none, 404 },
+        { url ("/drop-half/noise.png"), F::none, 200 }, // cut short: what came is kept
+        { url ("/redirect/6/red.png"), F::tooManyRedirects, 302 },
         { url ("/redirect-to/file%3A%2F%2F" + juce::URL::addEscapeChars (getFixture ("red.png").getFullPathName(), false)),
-                                                F::redirectRefused,     302 },
+          F::redirectRefused, 302 },
         { url ("/redirect-to/ftp%3A%2F%2F127.0.0.1%3A" + port + "%2Fred.png"),
-                                                F::redirectRefused,     302 },
-        { url ("/close/red.png"),               F::noResponse,          0 },
-        { url ("/pad/257/"),                    F::bodyTooLarge,        200 },
-        { "http://127.0.0.1:9/red.png",         F::cannotConnect,       0 },
-        { "ftp://127.0.0.1:" + port + "/red.png", F::unusableAddress,   0 },
+          F::redirectRefused, 302 },
+        { url ("/close/red.png"), F::noResponse, 0 },
+        { url ("/pad/257/"), F::bodyTooLarge, 200 },
+        { "http://127.0.0.1:9/red.png", F::cannotConnect, 0 },
+        { "ftp://127.0.0.1:" + port + "/red.png", F::unusableAddress, 0 },
         { "file://" + getFixture ("red.png").getFullPathName(), F::unusableAddress, 0 },
-        { "",                                   F::unusableAddress,     0 },
+        { "", F::unusableAddress, 0 },
     };
 
     juce::StringArray wordings;

@@ -18,7 +18,8 @@ public:
         folder.createDirectory();
         auto script = folder.getChildFile ("xdg-open");
         script.replaceWithText ("#!/bin/sh\nprintf '%s\\t%s\\n' \"$#\" \"$1\" >> '" + getLog().getFullPathName() + "'\n"
-                                  + extraCommands, false, false, "\n");
+                                    + extraCommands,
+                                false, false, "\n");
         script.setExecutePermission (true);
 
         previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});

@@ -29,21 +29,20 @@ namespace
 
 TEST (LinkOpener, OpensOnlyAbsoluteWebAddresses)
 {
-    const std::pair<const char*, bool> cases[] =
-    {
-        { "https://www.quillmoor.example",          true },
+    const std::pair<const char*, bool> cases[] = {
+        { "https://www.quillmoor.example", true },
         { "http://127.0.0.1:8080/page?a=1&b=%20#x", true },
-        { "HTTPS://EXAMPLE.ORG/",                   true },
-        { "",                                       false },
-        { "https://",                               false },
-        { "https:///path-without-host",             false },
-        { "file:///etc/passwd",                     false },
-        { "javascript:alert(1)",                    false },
-        { "/usr/bin/xterm",                         false },
-        { "www.example.org",                        false },
-        { "-e https://example.org",                 false },
-        { "mailto:someone@example.org",             false },
-        { "https://example.org/\nsecond line",      false },
+        { "HTTPS://EXAMPLE.ORG/", true },
+        { "", false },
+        { "https://", false },
+        { "https:///path-without-host", false },
+        { "file:///etc/passwd", false },
+        { "javascript:alert(1)", false },
+        { "/usr/bin/xterm", false },
+        { "www.example.org", false },
+        { "-e https://example.org", false },
+        { "mailto:someone@example.org", false },
+        { "https://example.org/\nsecond line", false },
     };
 
     for (auto& [text, openable] : cases)
@@ -63,8 +62,7 @@ TEST (LinkOpener, HandsTheAddressOverAsOneArgumentWithoutAShell)
     auto marker = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quillmoor-ran", {});
 
     // Texts that a shell would have run commands from, exactly as a catalogue could give them.
-    const juce::String hostile[] =
-    {
+    const juce::String hostile[] = {
         "https://evil.example/$(touch " + marker.getFullPathName() + ")",
         "https://evil.example/`touch " + marker.getFullPathName() + "`",
         "https://evil.example/\"; touch " + marker.getFullPathName() + "; echo \"",
@@ -95,8 +93,7 @@ TEST (LinkOpener, RunsNothingForAddressesItRefuses)
     script.replaceWithText ("#!/bin/sh\ntouch '" + marker.getFullPathName() + "'\n", false, false, "\n");
     script.setExecutePermission (true);
 
-    auto launches = recorder.getLaunchesAfterSentinel ([&]
-    {
+    auto launches = recorder.getLaunchesAfterSentinel ([&] {
         // The last is too long for the launcher's argument (about 128 KiB): refused up front.
         for (auto text : { script.getFullPathName(), "file://" + script.getFullPathName(), juce::String ("-h"), juce::String(),
                            "https://example.org/" + juce::String::repeatedString ("a", 200 * 1024) })
@@ -116,7 +113,8 @@ TEST (LinkOpener, TheLauncherInheritsNoDescriptorBeyondTheStandardOnes)
     // A socket as the program's are: not close-on-exec.
     auto socketDescriptor = socket (AF_INET, SOCK_STREAM, 0);
     ASSERT_GE (socketDescriptor, 0);
-    struct stat info {};
+    struct stat info
+    {};
     ASSERT_EQ (fstat (socketDescriptor, &info), 0);
     auto socketName = "socket:[" + juce::String ((juce::int64) info.st_ino) + "]";
 
@@ -136,7 +134,7 @@ TEST (LinkOpener, TheLauncherInheritsNoDescriptorBeyondTheStandardOnes)
     for (auto& line : juce::StringArray::fromLines (listing.loadFileAsString()))
         if (line.contains (" -> "))
             descriptors.add (line.upToFirstOccurrenceOf (" -> ", false, false).fromLastOccurrenceOf (" ", false, false)
-                               + " " + line.fromFirstOccurrenceOf (" -> ", false, false));
+                             + " " + line.fromFirstOccurrenceOf (" -> ", false, false));
 
     close (socketDescriptor);
 

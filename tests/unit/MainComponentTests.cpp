@@ -25,7 +25,7 @@ namespace
     {
         auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 3; };
         return near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
-                && near (actual.getBlue(), expected.getBlue());
+               && near (actual.getBlue(), expected.getBlue());
     }
 
     /** Top half one colour, bottom half another: shows how a picture is stretched vertically. */
@@ -122,9 +122,9 @@ TEST (MainComponentPainting, BannersAndFootersAreStretchedOverTheirBands)
 TEST (MainComponentPainting, MissingPicturesAndBadIndicesShowTheSpinner)
 {
     MainComponent view;
-    view.mainBanners.add (makeBanner ({}));                          // not fetched
+    view.mainBanners.add (makeBanner ({})); // not fetched
     view.footers.add (makeBanner (makeSolidImage (10, 10, red)));
-    view.currentFooterIndex = 3;                                       // outside the list
+    view.currentFooterIndex = 3; // outside the list
     view.logoImage = {};
 
     auto image = paintAlone (view);
@@ -152,10 +152,13 @@ TEST (MainComponentTimer, SpinnerAndRotationClock)
 
 TEST (MainComponentTimer, BannersMoveOnTogetherAtTheHundredAndFirstTick)
 {
-    struct Case { int banners, footers; std::vector<int> bannerIndices, footerIndices; };
-
-    const Case cases[] =
+    struct Case
     {
+        int banners, footers;
+        std::vector<int> bannerIndices, footerIndices;
+    };
+
+    const Case cases[] = {
         { 3, 2, { 1, 2, 0, 1 }, { 1, 0, 1, 0 } },
         { 1, 0, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
         { 0, 2, { 0, 0, 0, 0 }, { 1, 0, 1, 0 } },
@@ -166,8 +169,8 @@ TEST (MainComponentTimer, BannersMoveOnTogetherAtTheHundredAndFirstTick)
         MainComponent view;
         view.stopTimer();
 
-        for (int i = 0; i < c.banners; ++i)  view.mainBanners.add (makeBanner ({}));
-        for (int i = 0; i < c.footers; ++i)  view.footers.add (makeBanner ({}));
+        for (int i = 0; i < c.banners; ++i) view.mainBanners.add (makeBanner ({}));
+        for (int i = 0; i < c.footers; ++i) view.footers.add (makeBanner ({}));
 
         for (size_t rotation = 0; rotation < c.bannerIndices.size(); ++rotation)
         {
@@ -189,18 +192,20 @@ TEST (MainComponentPointer, HandOverTheLogoAndOverBandsWithEntries)
 {
     MainComponent view;
 
-    struct Case { float x, y; bool hand; };
-    const Case waiting[] = { { 537.7f, 30.0f, true }, { 746.8f, 30.0f, false }, { 537.5f, 30.0f, false }, { 600.0f, 50.4f, false },
-                             { 10.0f, 30.0f, false }, { 10.0f, 54.0f, false }, { 10.0f, 700.0f, false } };
+    struct Case
+    {
+        float x, y;
+        bool hand;
+    };
+    const Case waiting[] = { { 537.7f, 30.0f, true }, { 746.8f, 30.0f, false }, { 537.5f, 30.0f, false }, { 600.0f, 50.4f, false }, { 10.0f, 30.0f, false }, { 10.0f, 54.0f, false }, { 10.0f, 700.0f, false } };
 
     for (auto& c : waiting)
         EXPECT_EQ (showsPointingHand (view, { c.x, c.y }), c.hand) << c.x << ", " << c.y;
 
-    view.mainBanners.add (makeBanner ({}));   // no picture, no link: the hand all the same
+    view.mainBanners.add (makeBanner ({})); // no picture, no link: the hand all the same
     view.footers.add (makeBanner ({}));
 
-    const Case filled[] = { { 10.0f, 54.0f, true }, { 1279.9f, 188.9f, true }, { 10.0f, 53.9f, false }, { 10.0f, 630.0f, true },
-                            { 10.0f, 629.9f, false }, { 10.0f, 719.9f, true } };
+    const Case filled[] = { { 10.0f, 54.0f, true }, { 1279.9f, 188.9f, true }, { 10.0f, 53.9f, false }, { 10.0f, 630.0f, true }, { 10.0f, 629.9f, false }, { 10.0f, 719.9f, true } };
 
     for (auto& c : filled)
         EXPECT_EQ (showsPointingHand (view, { c.x, c.y }), c.hand) << c.x << ", " << c.y;
@@ -212,14 +217,12 @@ TEST (MainComponentPointer, PressesOpenTheHomePageAndTheCurrentLinks)
     MainComponent view;
     view.stopTimer();
 
-    auto press = [&] (float x, float y, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
+    auto press = [&] (float x, float y, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) {
         view.mouseDown (makeMouseEvent (view, { x, y }, mods));
     };
 
     // Nothing to open before the catalogue is there, nor outside the logo's unrounded rectangle.
-    auto launches = recorder.getLaunchesAfterSentinel ([&]
-    {
+    auto launches = recorder.getLaunchesAfterSentinel ([&] {
         press (10.0f, 100.0f);
         press (10.0f, 700.0f);
         press (746.8f, 30.0f);
@@ -233,14 +236,13 @@ TEST (MainComponentPointer, PressesOpenTheHomePageAndTheCurrentLinks)
     view.footers.add (makeBanner ({}, {}));
 
     recorder.getLog().deleteFile();
-    launches = recorder.getLaunchesAfterSentinel ([&]
-    {
+    launches = recorder.getLaunchesAfterSentinel ([&] {
         press (10.0f, 54.0f, juce::ModifierKeys::rightButtonModifier);
-        press (10.0f, 189.0f);                  // the grid band's top: not the banner
-        press (10.0f, 700.0f);                  // a footer without a link
+        press (10.0f, 189.0f); // the grid band's top: not the banner
+        press (10.0f, 700.0f); // a footer without a link
         view.currentBannerIndex = 1;
         press (1279.0f, 188.9f, juce::ModifierKeys::middleButtonModifier);
-        view.currentBannerIndex = 5;            // outside the list
+        view.currentBannerIndex = 5; // outside the list
         press (10.0f, 100.0f);
     });
     // Each launch runs detached, so two may be recorded in either order.
@@ -263,11 +265,10 @@ TEST (MainComponentPointer, GridCallbacksOpenThePluginsAddresses)
     view.pluginList->plugins.add (withLinks);
     view.pluginList->plugins.add (withoutMac);
 
-    auto launches = recorder.getLaunchesAfterSentinel ([&]
-    {
+    auto launches = recorder.getLaunchesAfterSentinel ([&] {
         view.pluginList->onDownloadClicked (0);
         view.pluginList->onImageClicked (1);
-        view.pluginList->onDownloadClicked (1);   // empty "MAC URL"
+        view.pluginList->onDownloadClicked (1); // empty "MAC URL"
         view.pluginList->onDownloadClicked (2);
         view.pluginList->onImageClicked (-1);
     });

@@ -10,13 +10,16 @@ using Rect = juce::Rectangle<int>;
 
 TEST (MainViewGeometry, BandsTileTheViewWithHalvesRoundedToEven)
 {
-    struct Case { int w, h; Rect header, banner, grid, footer, logo; };
-
-    const Case cases[] =
+    struct Case
     {
+        int w, h;
+        Rect header, banner, grid, footer, logo;
+    };
+
+    const Case cases[] = {
         { 1280, 720, { 0, 0, 1280, 54 }, { 0, 54, 1280, 135 }, { 0, 189, 1280, 441 }, { 0, 630, 1280, 90 }, { 538, 5, 209, 45 } },
-        { 300, 200,  { 0, 0, 300, 15 },  { 0, 15, 300, 38 },   { 0, 53, 300, 122 },   { 0, 175, 300, 25 },  { 126, 2, 49, 12 } },
-        { 324, 216,  { 0, 0, 324, 16 },  { 0, 16, 324, 40 },   { 0, 56, 324, 132 },   { 0, 188, 324, 28 },  { 136, 2, 53, 14 } },
+        { 300, 200, { 0, 0, 300, 15 }, { 0, 15, 300, 38 }, { 0, 53, 300, 122 }, { 0, 175, 300, 25 }, { 126, 2, 49, 12 } },
+        { 324, 216, { 0, 0, 324, 16 }, { 0, 16, 324, 40 }, { 0, 56, 324, 132 }, { 0, 188, 324, 28 }, { 136, 2, 53, 14 } },
     };
 
     for (auto& c : cases)
@@ -54,13 +57,12 @@ TEST (MainViewGeometry, GridHeightFollowsTheNumberOfRows)
         EXPECT_EQ (MainViewGeometry::getGridHeightFor (n, 441), expected[n]) << n << " plug-ins";
 
     // However many plug-ins a catalogue lists, the height stays a sound int: squeezed at the bound.
-    const std::tuple<int, int, int> large[] =
-    {
-        { 10000,                              441, 720072 },
-        { 200000,                             441, 14400072 },
-        { 300000,                             441, MainViewGeometry::maxGridHeight },
-        { 20000,                             6125, MainViewGeometry::maxGridHeight },
-        { std::numeric_limits<int>::max(),    441, MainViewGeometry::maxGridHeight },
+    const std::tuple<int, int, int> large[] = {
+        { 10000, 441, 720072 },
+        { 200000, 441, 14400072 },
+        { 300000, 441, MainViewGeometry::maxGridHeight },
+        { 20000, 6125, MainViewGeometry::maxGridHeight },
+        { std::numeric_limits<int>::max(), 441, MainViewGeometry::maxGridHeight },
         { std::numeric_limits<int>::max() - 1, 9999, MainViewGeometry::maxGridHeight },
     };
 

@@ -25,8 +25,8 @@ namespace
     {
         juce::MemoryInputStream stream (data, false);
 
-        if (fixture.endsWith (".png"))  return juce::PNGImageFormat().decodeImage (stream);
-        if (fixture.endsWith (".jpg"))  return juce::JPEGImageFormat().decodeImage (stream);
+        if (fixture.endsWith (".png")) return juce::PNGImageFormat().decodeImage (stream);
+        if (fixture.endsWith (".jpg")) return juce::JPEGImageFormat().decodeImage (stream);
         return juce::GIFImageFormat().decodeImage (stream);
     }
 
@@ -67,13 +67,26 @@ namespace
 
 TEST (PictureDecoder, AcceptsSizesWithinBothLimits)
 {
-    struct Case { juce::int64 w, h; bool accepted; };
-
-    const Case cases[] =
+    struct Case
     {
-        { 1, 1, true }, { 16384, 4096, true }, { 8192, 8192, true }, { 4096, 16384, true },
-        { 16385, 1, false }, { 1, 16385, false }, { 16384, 4097, false }, { 8193, 8192, false },
-        { 60000, 60000, false }, { 65535, 65535, false }, { 0, 10, false }, { 10, 0, false }, { -1, 10, false },
+        juce::int64 w, h;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { 1, 1, true },
+        { 16384, 4096, true },
+        { 8192, 8192, true },
+        { 4096, 16384, true },
+        { 16385, 1, false },
+        { 1, 16385, false },
+        { 16384, 4097, false },
+        { 8193, 8192, false },
+        { 60000, 60000, false },
+        { 65535, 65535, false },
+        { 0, 10, false },
+        { 10, 0, false },
+        { -1, 10, false },
     };
 
     for (auto& c : cases)
@@ -84,38 +97,43 @@ TEST (PictureDecoder, AcceptsSizesWithinBothLimits)
 // pixel, in the same pixel format (alpha exactly when the file has transparency, premultiplied).
 TEST (PictureDecoder, DecodesSoundPicturesAsTheFrameworkDoes)
 {
-    struct Case { const char* fixture; int width, height; bool hasAlpha; int tolerance; };
+    struct Case
+    {
+        const char* fixture;
+        int width, height;
+        bool hasAlpha;
+        int tolerance;
+    };
 
     // We decode JPEG with the system's libjpeg. A framework built with its own bundled copy rounds
     // its inverse DCT differently: two conforming IDCTs may differ by one level per channel. With
     // the system's copy (Debian's JUCE) the reference is the same library, and must match exactly.
-   #if JUCE_INCLUDE_JPEGLIB_CODE
+#if JUCE_INCLUDE_JPEGLIB_CODE
     const int otherJpegLibrary = 1;
-   #else
+#else
     const int otherJpegLibrary = 0;
-   #endif
+#endif
 
-    const Case cases[] =
-    {
-        { "red.png",                 40, 30, false, 0 },
-        { "alpha-gradient.png",      64, 48, true,  0 },
-        { "half-blue.png",            8,  8, true,  0 },
-        { "palette-transparent.png", 16, 16, true,  0 },
-        { "grey.png",                32, 24, false, 0 },
-        { "interlaced.png",          33, 17, false, 0 },
-        { "noise.png",               64, 64, false, 0 },
+    const Case cases[] = {
+        { "red.png", 40, 30, false, 0 },
+        { "alpha-gradient.png", 64, 48, true, 0 },
+        { "half-blue.png", 8, 8, true, 0 },
+        { "palette-transparent.png", 16, 16, true, 0 },
+        { "grey.png", 32, 24, false, 0 },
+        { "interlaced.png", 33, 17, false, 0 },
+        { "noise.png", 64, 64, false, 0 },
         // 16-bit samples: the framework drops the low byte, we round.
-        { "deep.png",                20, 20, false, 1 },
+        { "deep.png", 20, 20, false, 1 },
         // JPEG: exact against the same libjpeg, one level against another.
-        { "green.jpg",               36, 20, false, otherJpegLibrary },
-        { "progressive.jpg",         64, 48, false, otherJpegLibrary },
-        { "grey.jpg",                40, 40, false, otherJpegLibrary },
-        { "noise.jpg",               64, 64, false, otherJpegLibrary },
-        { "blue.gif",                24, 12, false, 0 },
-        { "interlaced.gif",          37, 23, false, 0 },
-        { "transparent.gif",         20, 20, true,  0 },
-        { "two-frames.gif",          20, 20, false, 0 },
-        { "noise.gif",               64, 64, false, 0 },
+        { "green.jpg", 36, 20, false, otherJpegLibrary },
+        { "progressive.jpg", 64, 48, false, otherJpegLibrary },
+        { "grey.jpg", 40, 40, false, otherJpegLibrary },
+        { "noise.jpg", 64, 64, false, otherJpegLibrary },
+        { "blue.gif", 24, 12, false, 0 },
+        { "interlaced.gif", 37, 23, false, 0 },
+        { "transparent.gif", 20, 20, true, 0 },
+        { "two-frames.gif", 20, 20, false, 0 },
+        { "noise.gif", 64, 64, false, 0 },
     };
 
     for (auto& c : cases)
@@ -173,24 +191,23 @@ TEST (PictureDecoder, RefusedPicturesSayWhy)
 {
     using F = PictureDecoder::Failure;
 
-    const std::pair<const char*, F> cases[] =
-    {
-        { "truncated.png",        F::damaged },
-        { "bad-crc.png",          F::damaged },
-        { "header-only.png",      F::damaged },
-        { "truncated.jpg",        F::damaged },
-        { "corrupt-table.jpg",    F::damaged },
-        { "truncated.gif",        F::damaged },
-        { "huge.png",             F::tooLarge },      // 60000 x 60000
-        { "huge.jpg",             F::tooLarge },
-        { "huge.gif",             F::tooLarge },      // 65535 x 65535, screen and picture
-        { "huge-frame.gif",       F::tooLarge },      // a small screen, a 65535 x 65535 picture
-        { "many-scans.jpg",       F::tooMuchWork },   // 64 x 48, 606 scans: too many scans
-        { "big-500-scans.jpg",    F::tooMuchWork },   // 16000 x 4096, 500 scans: once 24 s
-        { "big-progressive.jpg",  F::tooMuchWork },   // 16000 x 4096, 10 scans: too many pixels for 10
-        { "red.bmp",              F::notAPicture },
-        { "four-bytes.bin",       F::notAPicture },
-        { "five-bytes.bin",       F::notAPicture },
+    const std::pair<const char*, F> cases[] = {
+        { "truncated.png", F::damaged },
+        { "bad-crc.png", F::damaged },
+        { "header-only.png", F::damaged },
+        { "truncated.jpg", F::damaged },
+        { "corrupt-table.jpg", F::damaged },
+        { "truncated.gif", F::damaged },
+        { "huge.png", F::tooLarge }, // 60000 x 60000
+        { "huge.jpg", F::tooLarge },
+        { "huge.gif", F::tooLarge },               // 65535 x 65535, screen and picture
+        { "huge-frame.gif", F::tooLarge },         // a small screen, a 65535 x 65535 picture
+        { "many-scans.jpg", F::tooMuchWork },      // 64 x 48, 606 scans: too many scans
+        { "big-500-scans.jpg", F::tooMuchWork },   // 16000 x 4096, 500 scans: once 24 s
+        { "big-progressive.jpg", F::tooMuchWork }, // 16000 x 4096, 10 scans: too many pixels for 10
+        { "red.bmp", F::notAPicture },
+        { "four-bytes.bin", F::notAPicture },
+        { "five-bytes.bin", F::notAPicture },
     };
 
     for (auto& [fixture, failure] : cases)
@@ -206,13 +223,12 @@ TEST (PictureDecoder, RefusedPicturesSayWhy)
     }
 
     // Recognised by their first bytes, then refused by their decoder; or too short to be looked at.
-    const std::pair<std::string, F> shortBodies[] =
-    {
-        { std::string ("\x89PNG\r", 5),                                F::damaged },
-        { std::string ("GIF89", 5),                                    F::damaged },
-        { std::string ("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13),      F::damaged },       // a 1 x 1 screen and nothing more
-        { std::string ("\xff\xd8\xff\xe0 short JPEG", 16),             F::notAPicture },   // under the 24 bytes JPEG needs
-        { std::string ("\x89PN", 4),                                   F::notAPicture },
+    const std::pair<std::string, F> shortBodies[] = {
+        { std::string ("\x89PNG\r", 5), F::damaged },
+        { std::string ("GIF89", 5), F::damaged },
+        { std::string ("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13), F::damaged }, // a 1 x 1 screen and nothing more
+        { std::string ("\xff\xd8\xff\xe0 short JPEG", 16), F::notAPicture },    // under the 24 bytes JPEG needs
+        { std::string ("\x89PN", 4), F::notAPicture },
     };
 
     for (auto& [body, failure] : shortBodies)
@@ -238,7 +254,7 @@ TEST (PictureDecoder, RefusedPicturesSayWhy)
 TEST (PictureDecoder, PicturesAreChargedToTheirBudgetAndRefusedBeyondIt)
 {
     using F = PictureDecoder::Failure;
-    auto red = load ("red.png");   // 40 x 30: 4800 bytes
+    auto red = load ("red.png"); // 40 x 30: 4800 bytes
 
     PictureDecoder::Budget exact (4800);
     EXPECT_EQ (PictureDecoder::decode (red.getData(), red.getSize(), exact).failure, F::none);

@@ -52,14 +52,17 @@ namespace
 
 TEST (PluginGridGeometry, ThreeWaysFromDesignUnitsToPixels)
 {
-    struct Case { int index, w, h; Rect icon, picture, text; };
-
-    const Case cases[] =
+    struct Case
     {
-        { 2, 600, 200,  { 40, 115, 30, 30 }, { 70, 100, 60, 60 },   { 134, 104, 142, 52 } },
-        { 1, 600, 200,  { 320, 35, 30, 30 }, { 350, 20, 60, 60 },   { 414, 24, 142, 52 } },
+        int index, w, h;
+        Rect icon, picture, text;
+    };
+
+    const Case cases[] = {
+        { 2, 600, 200, { 40, 115, 30, 30 }, { 70, 100, 60, 60 }, { 134, 104, 142, 52 } },
+        { 1, 600, 200, { 320, 35, 30, 30 }, { 350, 20, 60, 60 }, { 414, 24, 142, 52 } },
         { 1, 1280, 360, { 682, 63, 64, 54 }, { 746, 36, 128, 108 }, { 879, 40, 312, 100 } },
-        { 0, 30, 20,    { 2, 3, 1, 3 },      { 3, 2, 3, 6 },        { 11, 6, 0, 0 } },
+        { 0, 30, 20, { 2, 3, 1, 3 }, { 3, 2, 3, 6 }, { 11, 6, 0, 0 } },
     };
 
     for (auto& c : cases)
@@ -149,10 +152,15 @@ TEST (PluginGridPainting, PaintingPartOfTheGridDrawsWhatPaintingAllOfItDraws)
 
 TEST (PluginGridPointer, HitAreasAreUnroundedWithRightAndBottomEdgesOutside)
 {
-    struct Case { int w, h; float x, y; int index; bool onIcon; };
-
-    const Case cases[] =
+    struct Case
     {
+        int w, h;
+        float x, y;
+        int index;
+        bool onIcon;
+    };
+
+    const Case cases[] = {
         { 600, 200, 70.0f, 50.0f, 0, false },
         { 600, 200, 69.9f, 50.0f, 0, true },
         { 600, 200, 130.0f, 50.0f, -1, false },
@@ -173,7 +181,7 @@ TEST (PluginGridPointer, HitAreasAreUnroundedWithRightAndBottomEdgesOutside)
         auto grid = makeGrid (3, c.w, c.h, false);
         std::vector<std::pair<char, int>> calls;
         grid->onDownloadClicked = [&] (int i) { calls.push_back ({ 'd', i }); };
-        grid->onImageClicked    = [&] (int i) { calls.push_back ({ 'i', i }); };
+        grid->onImageClicked = [&] (int i) { calls.push_back ({ 'i', i }); };
 
         EXPECT_EQ (showsPointingHand (*grid, { c.x, c.y }), c.index >= 0);
         grid->mouseDown (makeMouseEvent (*grid, { c.x, c.y }, juce::ModifierKeys::rightButtonModifier));
@@ -205,8 +213,7 @@ TEST (BrightScrollbar, FlatTrackAndPlainThumb)
     juce::ScrollBar vertical (true), horizontal (false);
     const auto track = juce::Colour (0xffececec), thumb = juce::Colour (0xff808080);
 
-    auto draw = [&] (juce::ScrollBar& bar, int w, int h, int start, int size, bool over, bool down)
-    {
+    auto draw = [&] (juce::ScrollBar& bar, int w, int h, int start, int size, bool over, bool down) {
         juce::Image image (juce::Image::RGB, w, h, true);
         juce::Graphics g (image);
         lookAndFeel.drawScrollbar (g, bar, 0, 0, w, h, bar.isVertical(), start, size, over, down);

@@ -65,7 +65,7 @@ TestServer::TestServer (juce::Array<juce::File> rootFolders, Scheme schemeToUse,
         if (! openssl.start ({ QUILLMOOR_OPENSSL, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
                                "-nodes", "-keyout", key, "-out", getCertificate().getFullPathName(), "-days", "2",
                                "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1" })
-             || ! openssl.waitForProcessToFinish (60000) || openssl.getExitCode() != 0)
+            || ! openssl.waitForProcessToFinish (60000) || openssl.getExitCode() != 0)
         {
             startupProblem = "openssl could not make a certificate";
             return;
@@ -85,7 +85,7 @@ TestServer::TestServer (juce::Array<juce::File> rootFolders, Scheme schemeToUse,
     auto portFile = workFolder.getChildFile ("port");
 
     if (! pumpMessagesUntil ([&] { return portFile.existsAsFile() || ! process.isRunning(); }, 30000)
-         || ! portFile.existsAsFile())
+        || ! portFile.existsAsFile())
     {
         startupProblem = "the server did not start: " + command.joinIntoString (" ");
         return;

@@ -22,8 +22,8 @@ public:
     TemporaryFolder();
     ~TemporaryFolder();
 
-    const juce::File& getFolder() const noexcept   { return folder; }
-    juce::File getChildFile (const juce::String& name) const   { return folder.getChildFile (name); }
+    const juce::File& getFolder() const noexcept { return folder; }
+    juce::File getChildFile (const juce::String& name) const { return folder.getChildFile (name); }
 
 private:
     juce::File folder;
@@ -36,17 +36,21 @@ private:
 class TestServer
 {
 public:
-    enum class Scheme { http, https };
+    enum class Scheme
+    {
+        http,
+        https
+    };
 
     explicit TestServer (juce::Array<juce::File> rootFolders, Scheme = Scheme::http,
                          juce::StringArray extraArguments = {});
     ~TestServer();
 
     /** False if the server could not be started; the reason is in getStartupProblem(). */
-    bool isListening() const noexcept                  { return port > 0; }
+    bool isListening() const noexcept { return port > 0; }
     const juce::String& getStartupProblem() const noexcept { return startupProblem; }
 
-    int getPort() const noexcept                      { return port; }
+    int getPort() const noexcept { return port; }
 
     /** "<scheme>://127.0.0.1:<port>" followed by the path (and query) given. */
     juce::String getUrl (const juce::String& pathAndQuery) const;
@@ -66,7 +70,7 @@ public:
     bool waitForRequests (int count) const;
 
     /** The self-signed certificate of an https server. */
-    juce::File getCertificate() const        { return workFolder.getChildFile ("cert.pem"); }
+    juce::File getCertificate() const { return workFolder.getChildFile ("cert.pem"); }
 
     /** Ends the server at once; its connections close. */
     void stop();

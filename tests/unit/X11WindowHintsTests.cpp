@@ -12,18 +12,20 @@ namespace
 // that a window manager that holds the rules itself ends at the same size and nobody argues.
 TEST (X11WindowHints, SizesOutsideTheRulesGoToTheNearestWithinThem)
 {
-    struct Case { int w, h, expectedW, expectedH; };
-
-    const Case cases[] =
+    struct Case
     {
-        { 200, 100, 300, 200 },         // below the minimum
-        { 1000, 300, 1000, 666 },       // wider than 3:2
-        { 600, 900, 600, 400 },         // taller than 3:2
-        { 3000, 3000, 3000, 2000 },     // larger than any screen
-        { 20000, 20000, 9999, 6666 },   // beyond the maximum
-        { 301, 100, 301, 200 },         // just above the minimum width: the minimum height wins
-        { 1280, 720, 1280, 853 },       // the opening size, once the user has resized
-        { 900, 600, 900, 600 },         // already within
+        int w, h, expectedW, expectedH;
+    };
+
+    const Case cases[] = {
+        { 200, 100, 300, 200 },       // below the minimum
+        { 1000, 300, 1000, 666 },     // wider than 3:2
+        { 600, 900, 600, 400 },       // taller than 3:2
+        { 3000, 3000, 3000, 2000 },   // larger than any screen
+        { 20000, 20000, 9999, 6666 }, // beyond the maximum
+        { 301, 100, 301, 200 },       // just above the minimum width: the minimum height wins
+        { 1280, 720, 1280, 853 },     // the opening size, once the user has resized
+        { 900, 600, 900, 600 },       // already within
     };
 
     for (auto& c : cases)
