@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include <limits>
@@ -345,9 +346,14 @@ TEST (ParseCatalogue, SurvivesTheJsonTestSuiteAndRefusesEveryRootThatIsNoObject)
         auto result = lists.parse (text);
         accepted += result ? 1 : 0;
 
-        // Repaired first, as the reader does: the framework's string code reads past the end of a
-        // truncated UTF-8 sequence.
-        if (! makeValidUtf8 (text).trimStart().startsWithChar ('{'))
+        // Judged on the file's own bytes: a root that is no object is refused.
+        auto* data = static_cast<const char*> (bytes.getData());
+        size_t start = 0;
+
+        while (start < bytes.getSize() && std::strchr (" \t\r\n", data[start]) != nullptr && data[start] != 0)
+            ++start;
+
+        if (start == bytes.getSize() || data[start] != '{')
         {
             EXPECT_FALSE (result);
         }
@@ -358,7 +364,8 @@ TEST (ParseCatalogue, SurvivesTheJsonTestSuiteAndRefusesEveryRootThatIsNoObject)
         }
     }
 
-    EXPECT_GT (accepted, 0);
+    // The suite's object roots that the reader takes: a different number means the reader changed.
+    EXPECT_EQ (accepted, 22);
 }
 
 TEST (ParseCatalogue, RepairsBytesThatAreNoUtf8)

@@ -1,11 +1,11 @@
 #include "DetachedWork.h"
 #include "MainComponent.h"
-#include "MainViewGeometry.h"
 #include "TestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 /*  One table of hostile servers and catalogues, each row a behaviour of the server and what the
@@ -162,7 +162,10 @@ TEST (HostileServers, TheViewEndsUpWaitingOrShowingWhatArrivedWhateverTheServerD
         ASSERT_EQ (view->footers.size(), 1);
         EXPECT_FALSE (view->footers[0]->image.isValid());
         EXPECT_EQ (picture.getPixelAt (640, 121), juce::Colour (0xffff0000));
-        EXPECT_EQ (view->pluginList->getHeight(), MainViewGeometry::getGridHeightFor (row.numPlugins, 441));
+        // One row of cells is 144 pixels tall in the 441-pixel viewport, plus 72 for the margins.
+        const std::map<int, int> gridHeights { { 1, 216 }, { 2, 216 }, { 3, 360 }, { 6, 504 }, { 10000, 720072 } };
+        ASSERT_EQ (gridHeights.count (row.numPlugins), 1u) << "no grid height written for " << row.numPlugins;
+        EXPECT_EQ (view->pluginList->getHeight(), gridHeights.at (row.numPlugins));
 
         for (int i = 0; i < row.pictures.length(); ++i)
             EXPECT_EQ (plugins[i]->image.isValid(), row.pictures[i] == 'y') << "plug-in " << i;

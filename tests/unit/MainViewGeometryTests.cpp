@@ -88,7 +88,7 @@ TEST (MainComponentLayout, ViewportFillsTheGridBandAndTheGridFollowsTheWindow)
 
     view.setSize (300, 200);
     EXPECT_EQ (view.viewport.getBounds(), Rect (0, 53, 300, 122));
-    EXPECT_EQ (view.pluginList->getBounds(), Rect (0, 0, 300, MainViewGeometry::getGridHeightFor (0, 122)));
+    EXPECT_EQ (view.pluginList->getBounds(), Rect (0, 0, 300, 20));
 
     for (int i = 0; i < 7; ++i)
         view.pluginList->plugins.add (new PluginInfo());
