@@ -291,22 +291,6 @@ TEST_F (CatalogueWorker, PicturesBeyondTheCataloguesBudgetArriveWithoutThem)
     EXPECT_EQ (server.getRequests().size(), 7);
 }
 
-// Destroyed while its pictures download: the worker still fetches them all, and its records
-// reach no view, neither the one gone nor another one.
-TEST_F (CatalogueWorker, AViewDestroyedDuringTheDownloadGetsNothingAndNothingCrashes)
-{
-    writeFile ("catalogue.json", makeCatalogue (server, 2, 2, 4, "/slow/150/red.png"));
-    auto doomed = makeWaitingView();
-    doomed->loadConfigFromJSON (juce::URL (server.getUrl ("/catalogue.json")));
-
-    ASSERT_TRUE (server.waitForRequests (3));
-    doomed = nullptr;
-
-    ASSERT_TRUE (waitForWorkersToFinish());
-    EXPECT_EQ (server.getRequests().size(), 1 + 2 + 2 + 4);
-    expectWaiting (*view);
-}
-
 // Views destroyed at every moment of the download, over and over, with workers overlapping: before
 // the worker has begun, while the catalogue or a picture is on its way, and after the worker has
 // posted but before the hand-off is delivered. Every worker still fetches all its pictures, no

@@ -69,34 +69,15 @@ TEST (ShareLinkRewrite, TurnsShareAddressesIntoDirectDownloads)
     EXPECT_EQ (MainComponent::rewriteShareLink ({}), juce::String());
 }
 
-TEST_F (ServedFixtures, RequestsTheRewrittenAddress)
+// One row of the rewrite shows that the fetch applies it (the table above tests the rewrite), and
+// that a picture from the server decodes to the colours it holds.
+TEST_F (ServedFixtures, RequestsTheRewrittenAddressAndDecodesWhatArrives)
 {
-    for (auto& c : rewriteCases)
-    {
-        SCOPED_TRACE (c.address);
-        auto image = fetch (url ("/") + c.address);
+    auto image = fetch (url ("/www.dropbox.com/scl/fi/xyz/red.png?rlkey=k3y&dl=0"));
 
-        EXPECT_EQ (server.getRequests().strings.getLast(), juce::String ("/") + c.requested);
-        EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 40, 30));
-    }
-}
-
-TEST_F (ServedFixtures, DecodesEachFormatFromTheServer)
-{
-    auto png = fetch (url ("/red.png"));
-    ASSERT_EQ (png.getBounds(), juce::Rectangle<int> (0, 0, 40, 30));
-    EXPECT_EQ (png.getPixelAt (39, 29), juce::Colour (0xffff0000));
-
-    auto jpeg = fetch (url ("/green.jpg"));
-    ASSERT_EQ (jpeg.getBounds(), juce::Rectangle<int> (0, 0, 36, 20));
-    auto green = jpeg.getPixelAt (18, 10);
-    EXPECT_LE (green.getRed(), 4);
-    EXPECT_GE (green.getGreen(), 251);
-    EXPECT_LE (green.getBlue(), 4);
-
-    auto gif = fetch (url ("/blue.gif"));
-    ASSERT_EQ (gif.getBounds(), juce::Rectangle<int> (0, 0, 24, 12));
-    EXPECT_EQ (gif.getPixelAt (0, 0), juce::Colour (0xff0000ff));
+    EXPECT_EQ (server.getRequests().strings.getLast(), "/dl.dropboxusercontent.com/scl/fi/xyz/red.png?dl=1");
+    ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 40, 30));
+    EXPECT_EQ (image.getPixelAt (39, 29), juce::Colour (0xffff0000));
 }
 
 // What the server answers matters, its status does not; up to five redirects are followed.
@@ -164,13 +145,10 @@ TEST_F (ServedFixtures, HttpFetchReportsAResponseAndKeepsWhatArrived)
     EXPECT_FALSE (HttpFetch::get (juce::URL ("http://127.0.0.1:9/red.png"), body));
     EXPECT_FALSE (HttpFetch::get (juce::URL(), body));
     EXPECT_TRUE (body.isEmpty());
-
-    // Sent as given: no headers of the program's own, a GET of the exact path and query.
-    ASSERT_TRUE (HttpFetch::get (juce::URL::createWithoutParsing (url ("/red.png?sig=a%2Bb%3D%3D&x=1%202&flag")), body));
-    EXPECT_EQ (server.getRequests().strings.getLast(), "/red.png?sig=a%2Bb%3D%3D&x=1%202&flag");
 }
 
-// The address a catalogue names reaches the server exactly as the catalogue wrote it.
+// The address a catalogue names reaches the server exactly as the catalogue wrote it: the exact
+// path and query, escapes untouched.
 TEST_F (ServedFixtures, RequestsCatalogueAddressesVerbatim)
 {
     juce::OwnedArray<BannerInfo> banners, footers;

@@ -197,7 +197,10 @@ TEST (MainComponentPointer, HandOverTheLogoAndOverBandsWithEntries)
         float x, y;
         bool hand;
     };
-    const Case waiting[] = { { 537.7f, 30.0f, true }, { 746.8f, 30.0f, false }, { 537.5f, 30.0f, false }, { 600.0f, 50.4f, false }, { 10.0f, 30.0f, false }, { 10.0f, 54.0f, false }, { 10.0f, 700.0f, false } };
+    // The logo's unrounded rectangle (537.6, 5.4, 209.07 x 45): its top-left corner inside, its
+    // right and bottom edges outside.
+    const Case waiting[] = { { 537.7f, 30.0f, true },   { 537.6f, 5.4f, true },   { 746.8f, 30.0f, false }, { 537.5f, 30.0f, false },
+                             { 600.0f, 50.4f, false }, { 10.0f, 30.0f, false }, { 10.0f, 54.0f, false },  { 10.0f, 700.0f, false } };
 
     for (auto& c : waiting)
         EXPECT_EQ (showsPointingHand (view, { c.x, c.y }), c.hand) << c.x << ", " << c.y;
@@ -221,11 +224,11 @@ TEST (MainComponentPointer, PressesOpenTheHomePageAndTheCurrentLinks)
         view.mouseDown (makeMouseEvent (view, { x, y }, mods));
     };
 
-    // Nothing to open before the catalogue is there, nor outside the logo's unrounded rectangle.
+    // Nothing to open before the catalogue is there, nor outside the logo (whose edges the pointer
+    // test above walks: presses and the pointer ask the same rectangle).
     auto launches = recorder.getLaunchesAfterSentinel ([&] {
         press (10.0f, 100.0f);
         press (10.0f, 700.0f);
-        press (746.8f, 30.0f);
         press (10.0f, 30.0f);
         press (537.7f, 30.0f);
     });

@@ -35,18 +35,13 @@ TEST (MainViewGeometry, BandsTileTheViewWithHalvesRoundedToEven)
     }
 }
 
-TEST (MainViewGeometry, LogoHitAreaIsUnroundedWithRightAndBottomEdgesOutside)
+TEST (MainViewGeometry, LogoHitAreaIsTheUnroundedRectangle)
 {
     auto logo = MainViewGeometry::forSize (1280, 720).getLogoArea();
     EXPECT_FLOAT_EQ (logo.getX(), 537.6f);
     EXPECT_FLOAT_EQ (logo.getY(), 5.4f);
     EXPECT_NEAR (logo.getWidth(), 209.07f, 0.01f);
     EXPECT_FLOAT_EQ (logo.getHeight(), 45.0f);
-
-    EXPECT_TRUE (logo.contains (juce::Point<float> (537.7f, 30.0f)));
-    EXPECT_TRUE (logo.contains (juce::Point<float> (537.6f, 5.4f)));
-    EXPECT_FALSE (logo.contains (juce::Point<float> (746.8f, 30.0f)));
-    EXPECT_FALSE (logo.contains (juce::Point<float> (600.0f, 50.4f)));
 }
 
 TEST (MainViewGeometry, GridHeightFollowsTheNumberOfRows)

@@ -163,6 +163,12 @@ TEST (PictureDecoder, KnownColoursComeOutRight)
     auto blue = decode (load ("blue.gif"));
     EXPECT_EQ (blue.getPixelAt (0, 11), juce::Colour (0xff0000ff));
 
+    // Lossy: within a few steps of pure green.
+    auto green = decode (load ("green.jpg")).getPixelAt (18, 10);
+    EXPECT_LE (green.getRed(), 4);
+    EXPECT_GE (green.getGreen(), 251);
+    EXPECT_LE (green.getBlue(), 4);
+
     // The first of two frames.
     EXPECT_EQ (decode (load ("two-frames.gif")).getPixelAt (19, 19), juce::Colour (0xffff0000));
 
@@ -220,6 +226,21 @@ TEST (PictureDecoder, RefusedPicturesSayWhy)
         EXPECT_FALSE (result.image.isValid());
         EXPECT_EQ (result.failure, failure) << PictureDecoder::describe (result.failure);
         EXPECT_EQ (budget.getRemainingBytes(), 1024 * 1024 * 1024) << "what a refused picture took is given back";
+    }
+
+    // Cut short inside the pixel data, at other places than the truncated fixtures' half: refused
+    // rather than shown half grey.
+    for (auto* fixture : { "noise.png", "noise.jpg", "noise.gif" })
+    {
+        auto original = load (fixture);
+
+        for (auto fraction : { 0.3, 0.8 })
+        {
+            juce::MemoryBlock cut (original.getData(), (size_t) ((double) original.getSize() * fraction));
+            PictureDecoder::Budget budget;
+            EXPECT_EQ (PictureDecoder::decode (cut.getData(), cut.getSize(), budget).failure, F::damaged)
+                << fixture << " cut at " << fraction;
+        }
     }
 
     // Recognised by their first bytes, then refused by their decoder; or too short to be looked at.
@@ -342,21 +363,6 @@ TEST (PictureDecoder, EveryCutIsRefusedOrWholeAndEveryDamagedByteStaysWithinTheB
                     EXPECT_EQ (budget.getRemainingBytes(), budgetBytes) << "byte " << i << " ^ " << (int) flip;
                 }
             }
-        }
-    }
-}
-
-// Cut short anywhere inside its pixel data, a picture is refused rather than shown half grey.
-TEST (PictureDecoder, PicturesCutInTheirPixelDataAreRefused)
-{
-    for (auto* fixture : { "noise.png", "noise.jpg", "noise.gif" })
-    {
-        auto original = load (fixture);
-
-        for (auto fraction : { 0.3, 0.5, 0.8 })
-        {
-            juce::MemoryBlock cut (original.getData(), (size_t) ((double) original.getSize() * fraction));
-            EXPECT_FALSE (decode (cut).isValid()) << fixture << " cut at " << fraction;
         }
     }
 }
