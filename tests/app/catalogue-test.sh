@@ -2,8 +2,9 @@
 # The installer's test build, whose catalogue address is http://127.0.0.1:<port>/quillmoor-installer-json
 # with the port given in QUILLMOOR_CATALOGUE_PORT, on the test run's X display, against
 # tests/server/catalogue_server.py on a free port:
-#  1. the catalogue's pictures appear: the main banner in the banner band, the footer in the footer
-#     band, a plug-in's picture in the grid; closing the window then ends the process with code 0;
+#  1. the catalogue appears (its red banner in the banner band) with each of its pictures asked for
+#     once; closing the window then ends the process with code 0 (what each band and cell shows is
+#     app.storefront_populated's to check);
 #  2. closing the window while the catalogue or its pictures are still downloading ends the process
 #     with code 0, every time, at several moments of the download.
 #   catalogue-test.sh <app> <send-close-message> <python> <server script> <fixtures folder>
@@ -98,15 +99,8 @@ startServer
 writeCatalogue "" 2
 startApp
 waitFor 300 bannerIsRed || fail "the banner band never showed the red banner (last: $(pixel 640 121))"
-
-footer=$(pixel 640 675)
-[ "$footer" = 0000FF ] || fail "the footer band shows $footer, not the blue footer"
-
-# The first plug-in's picture: 2 plug-ins make one row, 80 + 40 design units stretched to 216 pixels.
-read -r r g b < <("$im" "$work/shot.png" -format "%[fx:int(255*p{213,279}.r)] %[fx:int(255*p{213,279}.g)] %[fx:int(255*p{213,279}.b)]\n" info:)
-[ "$r" -le 16 ] && [ "$g" -ge 240 ] && [ "$b" -le 16 ] || fail "the first plug-in's picture shows $r,$g,$b, not green"
-echo "banner, footer and plug-in picture shown; requests: $(numRequests)"
-[ "$(numRequests)" -eq 7 ] || fail "expected the catalogue and 6 pictures to be requested"
+echo "catalogue shown; requests: $(numRequests)"
+[ "$(numRequests)" -eq 7 ] || fail "expected the catalogue and 6 pictures to be requested, each once"
 
 closeAndExpectCleanExit "closed after the catalogue appeared"
 
