@@ -199,8 +199,7 @@ TEST (MainComponentPointer, HandOverTheLogoAndOverBandsWithEntries)
     };
     // The logo's unrounded rectangle (537.6, 5.4, 209.07 x 45): its top-left corner inside, its
     // right and bottom edges outside.
-    const Case waiting[] = { { 537.7f, 30.0f, true },   { 537.6f, 5.4f, true },   { 746.8f, 30.0f, false }, { 537.5f, 30.0f, false },
-                             { 600.0f, 50.4f, false }, { 10.0f, 30.0f, false }, { 10.0f, 54.0f, false },  { 10.0f, 700.0f, false } };
+    const Case waiting[] = { { 537.7f, 30.0f, true }, { 537.6f, 5.4f, true }, { 746.8f, 30.0f, false }, { 537.5f, 30.0f, false }, { 600.0f, 50.4f, false }, { 10.0f, 30.0f, false }, { 10.0f, 54.0f, false }, { 10.0f, 700.0f, false } };
 
     for (auto& c : waiting)
         EXPECT_EQ (showsPointingHand (view, { c.x, c.y }), c.hand) << c.x << ", " << c.y;
