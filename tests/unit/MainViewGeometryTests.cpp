@@ -51,14 +51,14 @@ TEST (MainViewGeometry, GridHeightFollowsTheNumberOfRows)
     for (int n = 0; n < 8; ++n)
         EXPECT_EQ (MainViewGeometry::getGridHeightFor (n, 441), expected[n]) << n << " plug-ins";
 
-    // However many plug-ins a catalogue lists, the height stays a sound int: squeezed at the bound.
+    // However many plug-ins a catalogue lists, the height stays a sound int: squeezed at 2^24 pixels.
     const std::tuple<int, int, int> large[] = {
         { 10000, 441, 720072 },
         { 200000, 441, 14400072 },
-        { 300000, 441, MainViewGeometry::maxGridHeight },
-        { 20000, 6125, MainViewGeometry::maxGridHeight },
-        { std::numeric_limits<int>::max(), 441, MainViewGeometry::maxGridHeight },
-        { std::numeric_limits<int>::max() - 1, 9999, MainViewGeometry::maxGridHeight },
+        { 300000, 441, 16777216 },
+        { 20000, 6125, 16777216 },
+        { std::numeric_limits<int>::max(), 441, 16777216 },
+        { std::numeric_limits<int>::max() - 1, 9999, 16777216 },
     };
 
     for (auto [n, viewportHeight, height] : large)
