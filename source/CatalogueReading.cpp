@@ -295,7 +295,7 @@ namespace CatalogueReading
 
     juce::String describeOversizedBody (const juce::MemoryBlock& body)
     {
-        return "a body of " + describeMemory ((juce::int64) body.getSize()) + ", beyond the catalogue's limit of "
+        return "a body of " + juce::String ((juce::int64) body.getSize()) + " bytes, beyond the catalogue's limit of "
                + describeMemory ((juce::int64) maxCatalogueBytes);
     }
 
@@ -339,6 +339,9 @@ namespace CatalogueReading
 
         if (bytes >= gib && bytes % gib == 0)
             return juce::String (bytes / gib) + " GiB";
+
+        if (bytes >= mib && bytes % mib == 0)
+            return juce::String (bytes / mib) + " MiB";
 
         if (bytes < mib)
             return juce::String ((double) bytes / (double) kib, 1) + " KiB";

@@ -173,8 +173,11 @@ def keys(session):
     top = thumbTop(session.screenshot())
 
     def afterKey(key):
+        # Each of these keys moves the thumb: wait for it, however slowly the program repaints
+        # (a sanitizer build takes far longer than a release build).
+        before = thumbTop(session.screenshot())
         subprocess.run(["xdotool", "key", key], check=True)
-        time.sleep(0.4)
+        waitFor(lambda: thumbTop(session.screenshot()) != before, 10)
         return thumbTop(session.screenshot())
 
     # Nothing has been clicked: the keys reach the grid from the start.
