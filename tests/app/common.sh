@@ -24,7 +24,12 @@ stopServer()
 # captureWindow <file.png>: saves what the window $windowId shows (scripts/capture-window.sh).
 captureWindow()
 {
-    bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/capture-window.sh" "$windowId" "$1"
+    local capture
+    capture="$(dirname "${BASH_SOURCE[0]}")/../../scripts/capture-window.sh"
+    bash "$capture" "$windowId" "$1" 2>/dev/null && return 0
+    # The window found may have been the one the framework shows first and replaces (a slow run,
+    # under valgrind say, keeps it long enough to look like the one that stays): look again.
+    findWindow && bash "$capture" "$windowId" "$1"
 }
 
 # findWindow: sets $windowId to the window that stays of the program $appPid (scripts/find-window.sh).
