@@ -115,6 +115,9 @@ void X11WindowHints::attachToPeer()
 
     writeIcon();
     writeSizeHintsIfGone();
+
+    // Looked at once it has settled, as after any change of size (see timerCallback).
+    startTimer (settleMilliseconds);
 }
 
 void X11WindowHints::writeSizeHintsIfGone()
@@ -215,8 +218,22 @@ void X11WindowHints::timerCallback()
 
     if (! hasBeenResized)
     {
+        // Until the window has once settled at its opening size, other sizes are the window
+        // manager's while it maps the window (a loaded machine can hold one of them for longer than
+        // the settle time), not a user's resize: neither corrected nor taken for one.
         if (size == openingSize)
+        {
+            hasSettledAtOpeningSize = true;
             return;
+        }
+
+        // Looked at again until it is back at its opening size: the framework reports no change
+        // when the window manager returns it to the size the window already believes it has.
+        if (! hasSettledAtOpeningSize)
+        {
+            startTimer (settleMilliseconds);
+            return;
+        }
 
         hasBeenResized = true;
         writeSizeHintsIfGone();
@@ -262,7 +279,7 @@ void X11WindowHints::componentVisibilityChanged (juce::Component&) {}
 void X11WindowHints::componentParentHierarchyChanged (juce::Component&) {}
 void X11WindowHints::timerCallback()
 {
-    juce::ignoreUnused (window, rules, icons, openingSize, hasBeenResized, lastCorrectedFrom, connection);
+    juce::ignoreUnused (window, rules, icons, openingSize, hasBeenResized, hasSettledAtOpeningSize, lastCorrectedFrom, connection);
 }
 
 #endif

@@ -64,6 +64,7 @@ private:
     static constexpr int settleMilliseconds = 150;
 
     juce::Point<int> openingSize;
+    bool hasSettledAtOpeningSize = false;
     bool hasBeenResized = false;
     juce::Point<int> lastCorrectedFrom { -1, -1 };
     std::unique_ptr<Connection> connection;

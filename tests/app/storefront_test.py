@@ -107,6 +107,9 @@ class Session:
         environment["PATH"] = os.path.dirname(launcher) + ":" + os.environ["PATH"]
         self.app = subprocess.Popen([app], env=environment)
         # The window that stays, by the program's process id (scripts/find-window.sh).
+        self.findWindow()
+
+    def findWindow(self):
         found = subprocess.run(["bash", os.path.join(ROOT, "scripts", "find-window.sh"), str(self.app.pid), "20"],
                                capture_output=True, text=True)
         self.window = found.stdout.strip()
@@ -115,7 +118,12 @@ class Session:
 
     def screenshot(self):
         path = os.path.join(self.work, "window-%f.png" % time.monotonic())
-        subprocess.run(["bash", os.path.join(ROOT, "scripts", "capture-window.sh"), self.window, path], check=True)
+        capture = ["bash", os.path.join(ROOT, "scripts", "capture-window.sh")]
+        if subprocess.run(capture + [self.window, path], stderr=subprocess.DEVNULL).returncode != 0:
+            # The window found may have been the one the framework shows first and replaces (a
+            # slow run keeps it long enough to look like the one that stays): look again.
+            self.findWindow()
+            subprocess.run(capture + [self.window, path], check=True)
         return Picture(path)
 
     def click(self, x, y, button=1):

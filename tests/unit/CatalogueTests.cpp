@@ -365,7 +365,12 @@ TEST (ParseCatalogue, SurvivesTheJsonTestSuiteAndRefusesEveryRootThatIsNoObject)
     }
 
     // The suite's object roots that the reader takes: a different number means the reader changed.
+    // JUCE 8's JSON reader refuses one that JUCE 7's takes.
+#if JUCE_MAJOR_VERSION >= 8
+    EXPECT_EQ (accepted, 21);
+#else
     EXPECT_EQ (accepted, 22);
+#endif
 }
 
 TEST (ParseCatalogue, RepairsBytesThatAreNoUtf8)
