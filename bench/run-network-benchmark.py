@@ -28,9 +28,9 @@ import time
 import urllib.parse
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("runbenchmarks", os.path.join(here, "run-benchmarks.py"))
-bench = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(bench)
+moduleSpec = importlib.util.spec_from_file_location("runbenchmarks", os.path.join(here, "run-benchmarks.py"))
+bench = importlib.util.module_from_spec(moduleSpec)
+moduleSpec.loader.exec_module(bench)
 
 BEGIN, END = "<!-- network benchmark -->", "<!-- end of network benchmark -->"
 GOAL = 1.2
