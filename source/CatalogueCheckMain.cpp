@@ -62,7 +62,7 @@ int main (int argc, char* argv[])
 
     for (int i = 1; i < argc; ++i)
     {
-        juce::String argument (juce::CharPointer_UTF8 (argv[i]));
+        auto argument = juce::String (juce::CharPointer_UTF8 (argv[i]));
 
         if (argument == "--help" || argument == "-h")
         {
