@@ -21,8 +21,8 @@ packages=(
     openbox
     # Packaging checks and the manual pages
     dpkg-dev desktop-file-utils appstream libxml2-utils file man-db
-    # Format check (scripts/check-format.sh)
-    clang-format
+    # Format check (scripts/check-format.sh, which asks git for the sources)
+    clang-format git
 )
 
 list=false
