@@ -72,32 +72,41 @@ def dpkg(*args):
     return subprocess.run(["dpkg-query"] + list(args), capture_output=True, text=True)
 
 
-def ownerOf(program):
-    """The package that installed the program: asked by its path, and else by the file its links lead
-    to (an alternative such as awk belongs to no package itself); with merged /usr, by both spellings."""
+def spellings(program):
+    """Where to look the program up in dpkg's lists: its path, and the file its links lead to (an
+    alternative such as awk belongs to no package itself); with merged /usr, each in both spellings."""
     path = shutil.which(program, path=SYSTEM_PATH)
     if not path:
-        return None
+        return []
+    found = []
     for candidate in (path, os.path.realpath(path)):
-        for spelling in {candidate, "/usr" + candidate if not candidate.startswith("/usr/") else candidate[4:]}:
-            for line in dpkg("-S", spelling).stdout.splitlines():
-                packages, _, owned = line.partition(": ")
-                if owned == spelling and not packages.startswith("diversion by"):
-                    return packages.split(",")[0].strip().split(":")[0]
-    return None
+        other = candidate[4:] if candidate.startswith("/usr/") else "/usr" + candidate
+        found += [candidate, other]
+    return found
+
+
+def owners(paths):
+    """{path: the package that installed it}, from one dpkg-query run (it loads its database once)."""
+    owned = {}
+    for line in dpkg("-S", *paths).stdout.splitlines():
+        packages, _, path = line.partition(": ")
+        if path in paths and not packages.startswith("diversion by"):
+            owned[path] = packages.split(",")[0].strip().split(":")[0]
+    return owned
 
 
 def installedClosure(packages):
     """The packages and, installed, whatever they depend on (Depends and Pre-Depends, any alternative)."""
+    depends = {}
+    for line in dpkg("-W", "-f=${Package}\t${Depends}, ${Pre-Depends}\n").stdout.splitlines():
+        package, _, fields = line.partition("\t")
+        depends[package] = re.findall(r"(?:^|[,|])\s*([a-z0-9][a-z0-9.+-]+)", fields)
     seen, todo = set(), list(packages)
     while todo:
         package = todo.pop()
-        if package in seen:
-            continue
-        seen.add(package)
-        fields = dpkg("-W", "-f=${Depends}, ${Pre-Depends}", package).stdout
-        for name in re.findall(r"(?:^|[,|])\s*([a-z0-9][a-z0-9.+-]+)", fields):
-            todo.append(name)
+        if package not in seen:
+            seen.add(package)
+            todo += depends.get(package, [])
     return seen
 
 
@@ -131,8 +140,9 @@ def main():
                                check=True, capture_output=True, text=True).stdout.split()
     installed = installedClosure(setupList)
 
+    owned = owners(sorted({path for program in run for path in spellings(program)}))
     for program in sorted(run):
-        package = ownerOf(program)
+        package = next((owned[path] for path in spellings(program) if path in owned), None)
         if package is None:
             failures.append("%s: not installed in %s, or no package's" % (program, SYSTEM_PATH))
             continue
