@@ -1,7 +1,7 @@
 // Times sequential GETs of one address, made the program's way (HttpFetch::get) and through the
 // framework's web stream (HttpFetch::getWithFrameworkStream), and prints what each took.
 //   quillmoor_http_benchmark <address> [number of requests]
-#include "HttpFetch.h"
+#include "FrameworkStreamFetch.h"
 
 #include <algorithm>
 #include <cstdio>

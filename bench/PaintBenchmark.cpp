@@ -11,7 +11,7 @@
 // --profile paints (or decodes every picture) count times without the harness, for valgrind's
 // callgrind: only profiledWork is measured (--toggle-collect=profiledWork).
 #include "EmbeddedPictures.h"
-#include "MainComponent.h"
+#include "MainComponentTestSeam.h"
 #include "PictureDecoder.h"
 
 #include <benchmark/benchmark.h>
@@ -58,9 +58,9 @@ namespace
         for (auto* f : footers) keepFile (f->imageUrl);
         for (auto* p : plugins) keepFile (p->imageUrl);
 
-        while (banners.size() > 0) view.mainBanners.add (banners.removeAndReturn (0));
-        while (footers.size() > 0) view.footers.add (footers.removeAndReturn (0));
-        while (plugins.size() > 0) view.pluginList->plugins.add (plugins.removeAndReturn (0));
+        while (banners.size() > 0) seam (view).mainBanners().add (banners.removeAndReturn (0));
+        while (footers.size() > 0) seam (view).footers().add (footers.removeAndReturn (0));
+        while (plugins.size() > 0) seam (view).grid().plugins.add (plugins.removeAndReturn (0));
 
         view.resized();
         return true;
@@ -100,7 +100,7 @@ namespace
         void paintGrid()
         {
             juce::Graphics g (gridImage);
-            view->pluginList->paint (g);
+            seam (*view).grid().paint (g);
         }
     };
 
@@ -191,7 +191,7 @@ int main (int argc, char** argv)
 
     // The peer's image under an X server: ARGB.
     s.viewImage = juce::Image (juce::Image::ARGB, s.window->getWidth(), s.window->getHeight(), true);
-    s.gridImage = juce::Image (juce::Image::ARGB, s.view->viewport.getWidth(), s.view->viewport.getHeight(), true);
+    s.gridImage = juce::Image (juce::Image::ARGB, s.seam (*view).viewport().getWidth(), s.seam (*view).viewport().getHeight(), true);
     scene = &s;
 
     if (argc >= 4 && std::strcmp (argv[2], "--save") == 0)

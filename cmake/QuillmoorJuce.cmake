@@ -46,19 +46,21 @@ endif()
 
 message (STATUS "${QUILLMOOR_PRODUCT_NAME} builds against JUCE ${QUILLMOOR_JUCE_VERSION}")
 
-add_library (quillmoor_juce STATIC)
+# JUCE's modules are built once, into two static libraries: quillmoor_juce_base (no windows: the
+# catalogue's reading and downloading and the checker need only this) and quillmoor_juce (the GUI
+# module on top of it, for the program's window and view).
+add_library (quillmoor_juce_base STATIC)
 
-target_link_libraries (quillmoor_juce
+target_link_libraries (quillmoor_juce_base
     PRIVATE
         juce::juce_core
         juce::juce_events
         juce::juce_data_structures
         juce::juce_graphics
-        juce::juce_gui_basics
     PUBLIC
         juce::juce_recommended_config_flags)
 
-target_compile_definitions (quillmoor_juce
+target_compile_definitions (quillmoor_juce_base
     PUBLIC
         # Every https address goes through curl: keep it on.
         JUCE_USE_CURL=1
@@ -72,20 +74,31 @@ target_compile_definitions (quillmoor_juce
         JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}")
 
 # What a JUCE application target gets from NEEDS_CURL TRUE, and the image libraries a system JUCE links.
-set_target_properties (quillmoor_juce PROPERTIES JUCE_NEEDS_CURL TRUE POSITION_INDEPENDENT_CODE ON)
+set_target_properties (quillmoor_juce_base PROPERTIES JUCE_NEEDS_CURL TRUE POSITION_INDEPENDENT_CODE ON)
 
 if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    target_link_libraries (quillmoor_juce PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+    target_link_libraries (quillmoor_juce_base PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
 
     if (TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-        target_link_libraries (quillmoor_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        target_link_libraries (quillmoor_juce_base PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     endif()
 endif()
 
 # The module targets are interface libraries whose sources would be compiled again into every
 # target that links them. Link them privately here and pass on only their headers and definitions.
 # As system headers, so that the strict warnings of our own code do not fire inside JUCE.
-target_include_directories (quillmoor_juce SYSTEM INTERFACE
-    $<TARGET_PROPERTY:quillmoor_juce,INCLUDE_DIRECTORIES>)
-target_compile_definitions (quillmoor_juce INTERFACE
-    $<TARGET_PROPERTY:quillmoor_juce,COMPILE_DEFINITIONS>)
+target_include_directories (quillmoor_juce_base SYSTEM INTERFACE
+    $<TARGET_PROPERTY:quillmoor_juce_base,INCLUDE_DIRECTORIES>)
+target_compile_definitions (quillmoor_juce_base INTERFACE
+    $<TARGET_PROPERTY:quillmoor_juce_base,COMPILE_DEFINITIONS>)
+
+# The GUI module alone: its own sources, compiled against the modules above, which it links. Linking
+# its module target would compile the modules it depends on a second time.
+get_target_property (guiModuleSources juce::juce_gui_basics INTERFACE_JUCE_MODULE_SOURCES)
+get_target_property (guiModuleLinks juce::juce_gui_basics INTERFACE_LINK_LIBRARIES)
+list (FILTER guiModuleLinks EXCLUDE REGEX "^(juce::)?juce_[a-z_]+$")
+
+add_library (quillmoor_juce STATIC ${guiModuleSources})
+target_link_libraries (quillmoor_juce PUBLIC quillmoor_juce_base ${guiModuleLinks})
+target_compile_definitions (quillmoor_juce PUBLIC JUCE_MODULE_AVAILABLE_juce_gui_basics=1)
+set_target_properties (quillmoor_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -107,12 +107,26 @@ JsonTextMeasure measureJsonText (const juce::String& jsonText, int depthLimit, i
     return measure;
 }
 
-bool isWithinCatalogueBounds (const JsonTextMeasure& measure) noexcept
+juce::String describeCatalogueBoundPassed (const JsonTextMeasure& measure)
 {
-    return measure.deepestNesting <= maxCatalogueNestingDepth
-           && measure.containers <= maxCatalogueContainers
-           && measure.mostMembers <= maxCatalogueObjectMembers
-           && measure.distinctNames <= maxCatalogueDistinctNames;
+    if (measure.deepestNesting > maxCatalogueNestingDepth)
+        return "arrays and objects nested more than " + juce::String (maxCatalogueNestingDepth) + " deep";
+
+    if (measure.containers > maxCatalogueContainers)
+        return "more than " + juce::String (maxCatalogueContainers) + " arrays and objects";
+
+    if (measure.mostMembers > maxCatalogueObjectMembers)
+        return "an object of more than " + juce::String (maxCatalogueObjectMembers) + " members";
+
+    if (measure.distinctNames > maxCatalogueDistinctNames)
+        return "more than " + juce::String (maxCatalogueDistinctNames) + " different member names";
+
+    return {};
+}
+
+bool isWithinCatalogueBounds (const JsonTextMeasure& measure)
+{
+    return describeCatalogueBoundPassed (measure).isEmpty();
 }
 
 int findJsonNestingDepth (const juce::String& jsonText, int stopAbove)
@@ -248,18 +262,18 @@ namespace
 
     void readBanner (const juce::var& entry, BannerInfo& banner)
     {
-        banner.imageUrl = readUrl (entry, "Image URL");
-        banner.linkUrl = readUrl (entry, "Link URL");
+        banner.imageUrl = readUrl (entry, CatalogueKeys::imageUrl);
+        banner.linkUrl = readUrl (entry, CatalogueKeys::linkUrl);
     }
 
     void readPlugin (const juce::var& entry, PluginInfo& plugin)
     {
-        plugin.name = readText (entry, "Name");
-        plugin.description = readText (entry, "Description");
-        plugin.imageUrl = readUrl (entry, "Image URL");
-        plugin.productPageUrl = readUrl (entry, "Product Page URL");
-        plugin.winUrl = readUrl (entry, "WIN URL");
-        plugin.macUrl = readUrl (entry, "MAC URL");
+        plugin.name = readText (entry, CatalogueKeys::name);
+        plugin.description = readText (entry, CatalogueKeys::description);
+        plugin.imageUrl = readUrl (entry, CatalogueKeys::imageUrl);
+        plugin.productPageUrl = readUrl (entry, CatalogueKeys::productPageUrl);
+        plugin.winUrl = readUrl (entry, CatalogueKeys::winUrl);
+        plugin.macUrl = readUrl (entry, CatalogueKeys::macUrl);
     }
 }
 
@@ -297,8 +311,8 @@ bool parseCatalogue (const juce::String& catalogueText,
     if (root.getDynamicObject() == nullptr)
         return false;
 
-    readList (root, "Main Banners", mainBanners, readBanner);
-    readList (root, "Footers", footers, readBanner);
-    readList (root, "Plugins", plugins, readPlugin);
+    readList (root, CatalogueKeys::mainBanners, mainBanners, readBanner);
+    readList (root, CatalogueKeys::footers, footers, readBanner);
+    readList (root, CatalogueKeys::plugins, plugins, readPlugin);
     return true;
 }

@@ -2,6 +2,28 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+/** The catalogue document's keys, exactly as a document must spell them (letter case matters):
+    the reader reads these and the checker warns about any other. */
+namespace CatalogueKeys
+{
+    constexpr const char* mainBanners = "Main Banners";
+    constexpr const char* footers = "Footers";
+    constexpr const char* plugins = "Plugins";
+
+    constexpr const char* imageUrl = "Image URL";
+    constexpr const char* linkUrl = "Link URL";
+    constexpr const char* name = "Name";
+    constexpr const char* description = "Description";
+    constexpr const char* productPageUrl = "Product Page URL";
+    constexpr const char* winUrl = "WIN URL";
+    constexpr const char* macUrl = "MAC URL";
+
+    /** The document's lists, and the keys of an entry of each kind, in document order. */
+    inline const juce::StringArray topLevel { mainBanners, footers, plugins };
+    inline const juce::StringArray banner { imageUrl, linkUrl };
+    inline const juce::StringArray plugin { name, description, imageUrl, productPageUrl, winUrl, macUrl };
+}
+
 /** One main banner or footer banner of the catalogue. */
 struct BannerInfo
 {
@@ -20,6 +42,14 @@ struct PluginInfo
     juce::URL productPageUrl; // "Product Page URL": opened by a click on the picture
     juce::URL winUrl;         // "WIN URL": kept, but nothing on this platform opens it
     juce::URL macUrl;         // "MAC URL": opened by a click on the download icon
+};
+
+/** A catalogue's records: its three lists, each in document order. */
+struct CatalogueRecords
+{
+    juce::OwnedArray<BannerInfo> mainBanners;
+    juce::OwnedArray<BannerInfo> footers;
+    juce::OwnedArray<PluginInfo> plugins;
 };
 
 /*  Bounds on a catalogue text, each checked before the framework's JSON reader sees the text: the
@@ -73,8 +103,12 @@ JsonTextMeasure measureJsonText (const juce::String& jsonText,
                                  int memberLimit = maxCatalogueObjectMembers,
                                  int nameLimit = maxCatalogueDistinctNames);
 
+/** Which of the catalogue bounds above the counts pass, in words ("more than 20000 arrays and
+    objects"); empty when every count is within them. */
+juce::String describeCatalogueBoundPassed (const JsonTextMeasure& measure);
+
 /** True when every count is within the catalogue bounds above. */
-bool isWithinCatalogueBounds (const JsonTextMeasure& measure) noexcept;
+bool isWithinCatalogueBounds (const JsonTextMeasure& measure);
 
 /** The deepest nesting of arrays and objects in a JSON text, as measureJsonText counts it. Stops
     counting once the depth passes the given limit. */

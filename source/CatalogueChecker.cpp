@@ -1,6 +1,7 @@
 #include "CatalogueChecker.h"
 #include "LinkOpener.h"
 #include "MainViewGeometry.h"
+#include "StorefrontSizes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +9,8 @@
 
 namespace
 {
-    const juce::StringArray topLevelKeys { "Main Banners", "Footers", "Plugins" };
-    const juce::StringArray bannerKeys { "Image URL", "Link URL" };
-    const juce::StringArray pluginKeys { "Name", "Description", "Image URL", "Product Page URL", "WIN URL", "MAC URL" };
-
-    /** The window's opening size: the proportions of its bands there are the ones a maker draws for. */
-    constexpr int openingWidth = 1280, openingHeight = 720;
+    using StorefrontSizes::openingHeight;
+    using StorefrontSizes::openingWidth;
 
     /** How far a banner's proportions may differ from its band's before the stretch shows. */
     constexpr double stretchTolerance = 0.05;
@@ -111,7 +108,7 @@ CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck)
         return;
     }
 
-    add (Level::info, "catalogue", countOf (mainBanners.size(), "main banner") + ", " + countOf (footers.size(), "footer") + ", " + countOf (plugins.size(), "plug-in"));
+    add (Level::info, "catalogue", countOf (records.mainBanners.size(), "main banner") + ", " + countOf (records.footers.size(), "footer") + ", " + countOf (records.plugins.size(), "plug-in"));
     checkTopLevel();
     checkEntries();
 
@@ -153,7 +150,7 @@ bool CatalogueChecker::readCatalogue (juce::MemoryBlock& body)
         localFolder = file.getParentDirectory();
     }
 
-    if (! CatalogueReading::readCatalogue (body, mainBanners, footers, plugins, root, failure))
+    if (! CatalogueReading::readCatalogue (body, records, failure, &root))
     {
         add (Level::error, "catalogue", "unreadable, the storefront stays empty: " + CatalogueReading::noteStatus (failure, status));
         return false;
@@ -192,15 +189,15 @@ void CatalogueChecker::checkUnknownKeys (const juce::var& object, const juce::St
 
 void CatalogueChecker::checkTopLevel()
 {
-    checkUnknownKeys (root, topLevelKeys, {});
+    checkUnknownKeys (root, CatalogueKeys::topLevel, {});
 
     const char* whatStaysEmpty[] = { "the banner band shows a turning spinner for good",
                                      "the footer band shows a turning spinner for good",
                                      "the grid stays empty" };
 
-    for (int i = 0; i < topLevelKeys.size(); ++i)
+    for (int i = 0; i < CatalogueKeys::topLevel.size(); ++i)
     {
-        auto& key = topLevelKeys[i];
+        auto& key = CatalogueKeys::topLevel[i];
         auto list = root.getProperty (juce::Identifier (key), juce::var());
 
         if (list.isVoid())
@@ -216,7 +213,7 @@ void CatalogueChecker::checkEntries()
 {
     const auto bands = MainViewGeometry::forSize (openingWidth, openingHeight);
 
-    for (auto& key : topLevelKeys)
+    for (auto& key : CatalogueKeys::topLevel)
     {
         auto* elements = root.getProperty (juce::Identifier (key), juce::var()).getArray();
 
@@ -237,32 +234,33 @@ void CatalogueChecker::checkEntries()
                 continue;
             }
 
-            if ((key == "Plugins" ? plugins.size() : (key == "Footers" ? footers : mainBanners).size()) <= recordIndex)
+            const auto isPlugin = key == CatalogueKeys::plugins, isMain = key == CatalogueKeys::mainBanners;
+
+            if ((isPlugin ? records.plugins.size() : (isMain ? records.mainBanners : records.footers).size()) <= recordIndex)
             {
                 add (Level::error, location, "not read: the program stops reading the list before it");
                 continue;
             }
 
-            if (key == "Plugins")
+            if (isPlugin)
             {
-                auto* plugin = plugins[recordIndex++];
-                checkUnknownKeys (entry, pluginKeys, location + ".");
+                auto* plugin = records.plugins[recordIndex++];
+                checkUnknownKeys (entry, CatalogueKeys::plugin, location + ".");
 
                 if (plugin->name.isEmpty())
-                    add (Level::warning, location + ".\"Name\"", "no name: the grid cell shows none");
+                    add (Level::warning, location + "." + quoted (CatalogueKeys::name), "no name: the grid cell shows none");
 
                 checkPicture (entry, location, plugin->imageUrl, nullptr, {});
-                checkLink (entry, location, "Product Page URL", plugin->productPageUrl, "the plug-in's picture");
-                checkLink (entry, location, "MAC URL", plugin->macUrl, "the download icon");
+                checkLink (entry, location, CatalogueKeys::productPageUrl, plugin->productPageUrl, "the plug-in's picture");
+                checkLink (entry, location, CatalogueKeys::macUrl, plugin->macUrl, "the download icon");
             }
             else
             {
-                const auto isMain = key == "Main Banners";
-                auto* banner = (isMain ? mainBanners : footers)[recordIndex++];
-                checkUnknownKeys (entry, bannerKeys, location + ".");
+                auto* banner = (isMain ? records.mainBanners : records.footers)[recordIndex++];
+                checkUnknownKeys (entry, CatalogueKeys::banner, location + ".");
                 checkPicture (entry, location, banner->imageUrl, isMain ? "banner" : "footer",
                               isMain ? bands.getBannerBand() : bands.getFooterBand());
-                checkLink (entry, location, "Link URL", banner->linkUrl, isMain ? "the banner" : "the footer");
+                checkLink (entry, location, CatalogueKeys::linkUrl, banner->linkUrl, isMain ? "the banner" : "the footer");
             }
         }
     }
@@ -297,10 +295,10 @@ CatalogueReading::Picture CatalogueChecker::loadPicture (const juce::URL& addres
 void CatalogueChecker::checkPicture (const juce::var& entry, const juce::String& entryLocation, const juce::URL& address,
                                      const char* bandName, juce::Rectangle<int> band)
 {
-    auto location = entryLocation + ".\"Image URL\"";
+    auto location = entryLocation + "." + quoted (CatalogueKeys::imageUrl);
     ++numPictures;
 
-    if (! entry.hasProperty ("Image URL"))
+    if (! entry.hasProperty (CatalogueKeys::imageUrl))
         return add (Level::error, location, "missing: no picture is shown");
 
     if (address.toString (true).isEmpty())

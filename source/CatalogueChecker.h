@@ -65,8 +65,7 @@ private:
     bool catalogueUnreadable = false;
     std::vector<Finding> findings;
 
-    juce::OwnedArray<BannerInfo> mainBanners, footers;
-    juce::OwnedArray<PluginInfo> plugins;
+    CatalogueRecords records;
     juce::var root;
     int numPictures = 0, numPicturesShown = 0;
     juce::int64 decodedBytes = 0;

@@ -2,7 +2,7 @@
 
 juce::URL getCatalogueEndpoint()
 {
-#if QUILLMOOR_CATALOGUE_PORT_FROM_ENVIRONMENT
+#if QUILLMOOR_LOCAL_RUN
     // Test and demo builds only: their local server takes whatever port is free and says which in
     // QUILLMOOR_CATALOGUE_PORT, so that runs side by side never fight over one. The shipped
     // program is compiled without this and reads nothing at run time.

@@ -7,7 +7,7 @@
     Defined in CatalogueEndpoint.cpp, which each executable compiles with its own
     QUILLMOOR_CATALOGUE_URL: the installer with the maker's endpoint, its test build with a local
     test server, the unit tests with an address where nothing listens. The test and demo builds
-    also compile in QUILLMOOR_CATALOGUE_PORT_FROM_ENVIRONMENT: the port of their local server then
+    also compile in QUILLMOOR_LOCAL_RUN: the port of their local server then
     comes from the environment variable QUILLMOOR_CATALOGUE_PORT when it is set.
 */
 juce::URL getCatalogueEndpoint();

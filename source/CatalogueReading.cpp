@@ -1,73 +1,13 @@
 #include "CatalogueReading.h"
-#include "HttpFetch.h"
-#include "MainComponent.h"
-#include "PictureDecoder.h"
+#include "ShareLink.h"
 
 #include <cstdio>
-#include <cstring>
-#include <optional>
 
 namespace CatalogueReading
 {
     namespace
     {
         using juce::uint8;
-
-        /** The format the decoder will take the body for, by the same first bytes it looks at. */
-        juce::String recogniseFormat (const uint8* bytes, size_t numBytes)
-        {
-            if (numBytes < 5)
-                return {};
-
-            if (bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
-                return "PNG";
-
-            if (numBytes >= 24 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
-                return "JPEG";
-
-            if (bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F')
-                return "GIF";
-
-            return {};
-        }
-
-        int bigEndian16 (const uint8* p) noexcept { return (p[0] << 8) | p[1]; }
-        int littleEndian16 (const uint8* p) noexcept { return p[0] | (p[1] << 8); }
-
-        juce::int64 bigEndian32 (const uint8* p) noexcept
-        {
-            return ((juce::int64) p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-        }
-
-        /** The pixel size a picture's header declares, or nothing when the header does not say. */
-        std::optional<std::pair<juce::int64, juce::int64>> readDeclaredSize (const juce::String& format,
-                                                                             const uint8* bytes, size_t numBytes)
-        {
-            if (format == "PNG" && numBytes >= 24 && std::memcmp (bytes + 12, "IHDR", 4) == 0)
-                return std::make_pair (bigEndian32 (bytes + 16), bigEndian32 (bytes + 20));
-
-            if (format == "GIF" && numBytes >= 10)
-                return std::make_pair ((juce::int64) littleEndian16 (bytes + 6), (juce::int64) littleEndian16 (bytes + 8));
-
-            if (format == "JPEG")
-            {
-                // Marker segments follow one another; a start-of-frame segment holds the size.
-                for (size_t i = 2; i + 9 <= numBytes;)
-                {
-                    if (bytes[i] != 0xff)
-                        return {};
-
-                    const auto marker = bytes[i + 1];
-
-                    if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
-                        return std::make_pair ((juce::int64) bigEndian16 (bytes + i + 7), (juce::int64) bigEndian16 (bytes + i + 5));
-
-                    i += 2 + (size_t) bigEndian16 (bytes + i + 2);
-                }
-            }
-
-            return {};
-        }
 
         /** Up to 16 characters of the body's start, for a maker to recognise what came instead. */
         juce::String describeStart (const uint8* bytes, size_t numBytes)
@@ -86,7 +26,7 @@ namespace CatalogueReading
                                          const uint8* bytes, size_t numBytes, juce::int64 budgetLeft)
         {
             using PictureDecoder::Failure;
-            auto size = readDeclaredSize (format, bytes, numBytes);
+            auto size = PictureDecoder::readDeclaredSize (bytes, numBytes);
             auto sizeText = size ? juce::String (size->first) + " x " + juce::String (size->second) + " pixels" : juce::String();
 
             switch (failure)
@@ -131,24 +71,6 @@ namespace CatalogueReading
             return (juce::int64) data.lineStride * data.height;
         }
 
-        /** Which of the catalogue's bounds the text passes, or nothing. */
-        juce::String describeBoundPassed (const JsonTextMeasure& measure)
-        {
-            if (measure.deepestNesting > maxCatalogueNestingDepth)
-                return "arrays and objects nested more than " + juce::String (maxCatalogueNestingDepth) + " deep";
-
-            if (measure.containers > maxCatalogueContainers)
-                return "more than " + juce::String (maxCatalogueContainers) + " arrays and objects";
-
-            if (measure.mostMembers > maxCatalogueObjectMembers)
-                return "an object of more than " + juce::String (maxCatalogueObjectMembers) + " members";
-
-            if (measure.distinctNames > maxCatalogueDistinctNames)
-                return "more than " + juce::String (maxCatalogueDistinctNames) + " different member names";
-
-            return {};
-        }
-
         /** The reader's own guards and bounds, then the framework's JSON reader, keeping its error.
         Nothing passes to the reader that the program would not read itself. */
         juce::Result parseAsTheReaderDoes (const juce::String& text, juce::var& root)
@@ -157,7 +79,7 @@ namespace CatalogueReading
                 return juce::Result::fail ("more than " + describeMemory ((juce::int64) maxCatalogueBytes) + " of text");
 
             auto jsonText = makeReadableJson (text);
-            auto boundPassed = describeBoundPassed (measureJsonText (jsonText));
+            auto boundPassed = describeCatalogueBoundPassed (measureJsonText (jsonText));
 
             if (boundPassed.isNotEmpty())
                 return juce::Result::fail ("beyond the catalogue's bounds: " + boundPassed);
@@ -193,7 +115,7 @@ namespace CatalogueReading
         const auto* bytes = static_cast<const uint8*> (body.getData());
 
         picture.numBytes = body.getSize();
-        picture.format = recogniseFormat (bytes, picture.numBytes);
+        picture.format = PictureDecoder::getFormatName (PictureDecoder::recogniseFormat (bytes, picture.numBytes));
 
         auto budgetLeft = budget.getRemainingBytes();
         auto decoded = PictureDecoder::decode (bytes, picture.numBytes, budget);
@@ -210,7 +132,7 @@ namespace CatalogueReading
     Picture fetchPicture (const juce::URL& url, HttpFetch::Session& session, PictureDecoder::Budget& budget)
     {
         // Taken as text and requested exactly as written: parsing it again would re-encode its query.
-        auto address = juce::URL::createWithoutParsing (MainComponent::rewriteShareLink (url.toString (true)));
+        auto address = juce::URL::createWithoutParsing (ShareLink::rewrite (url.toString (true)));
 
         juce::MemoryBlock body;
         auto answer = session.get (address, body);
@@ -242,13 +164,10 @@ namespace CatalogueReading
         return answer;
     }
 
-    bool readCatalogue (const juce::MemoryBlock& body,
-                        juce::OwnedArray<BannerInfo>& mainBanners,
-                        juce::OwnedArray<BannerInfo>& footers,
-                        juce::OwnedArray<PluginInfo>& plugins,
-                        juce::var& root, juce::String& failure)
+    bool readCatalogue (const juce::MemoryBlock& body, CatalogueRecords& records, juce::String& failure, juce::var* root)
     {
-        root = juce::var();
+        if (root != nullptr)
+            *root = juce::var();
 
         if (body.getSize() > maxCatalogueBytes)
         {
@@ -256,7 +175,7 @@ namespace CatalogueReading
             return false;
         }
 
-        // As the worker does: a NUL byte ends the text.
+        // A NUL byte ends the text, so an empty body and one that starts with NUL both give nothing.
         auto text = body.toString();
 
         if (text.isEmpty())
@@ -265,14 +184,16 @@ namespace CatalogueReading
             return false;
         }
 
-        if (! parseCatalogue (text, mainBanners, footers, plugins))
+        if (! parseCatalogue (text, records.mainBanners, records.footers, records.plugins))
         {
             failure = describeUnreadableText (text);
             return false;
         }
 
         // The records come from parseCatalogue; this second reading only shows the checker the keys.
-        parseAsTheReaderDoes (text, root);
+        if (root != nullptr)
+            parseAsTheReaderDoes (text, *root);
+
         return true;
     }
 

@@ -32,19 +32,18 @@ namespace CatalogueReading
     /** The decoder alone, on a body already in memory. */
     Picture decodePicture (const juce::MemoryBlock& body, PictureDecoder::Budget& budget);
 
-    /** The catalogue's request. On failure the body is empty and failure says why; a body that
-        came with an error status gets that status noted in failure all the same. */
+    /** The catalogue's request. On failure the body is empty and failure says why. A body that came
+        with an error status is a success here: its reader notes the status (noteStatus) when the
+        body turns out to be no catalogue. */
     HttpFetch::Result fetchCatalogue (const juce::URL& address, HttpFetch::Session& session,
                                       juce::MemoryBlock& body, juce::String& failure);
 
-    /** Reads a catalogue body as the worker does (text up to the first NUL, then parseCatalogue).
-        On success root holds the document as the JSON reader sees it; on failure it is void and
-        failure says why, with where the text stops being JSON when the reader can tell. */
-    bool readCatalogue (const juce::MemoryBlock& body,
-                        juce::OwnedArray<BannerInfo>& mainBanners,
-                        juce::OwnedArray<BannerInfo>& footers,
-                        juce::OwnedArray<PluginInfo>& plugins,
-                        juce::var& root, juce::String& failure);
+    /** Reads a catalogue body into records: refused beyond maxCatalogueBytes, then the text up to
+        the first NUL, then parseCatalogue. On failure, failure says why, with where the text stops
+        being JSON when the reader can tell. When root is given it receives the document as the
+        JSON reader sees it (void on failure): the checker looks at the keys there. */
+    bool readCatalogue (const juce::MemoryBlock& body, CatalogueRecords& records, juce::String& failure,
+                        juce::var* root = nullptr);
 
     /** Why the worker could not read this catalogue text. */
     juce::String describeUnreadableText (const juce::String& text);

@@ -27,24 +27,24 @@ namespace HttpFetch
     /** Why a fetch gave nothing. */
     enum class Failure
     {
-        none,                   ///< a response arrived; its body (perhaps cut short) is kept
-        unusableAddress,        ///< empty, malformed, or not an http or https address
-        hostNotFound,           ///< the host name could not be resolved
-        cannotConnect,          ///< the connection was refused or the host was unreachable
-        secureConnectionFailed, ///< TLS failed: untrusted certificate, wrong host name, handshake
-        redirectRefused,        ///< a redirect led to an address that is not http or https
-        tooManyRedirects,       ///< more than 5 redirects
-        noResponse,             ///< the connection ended before any response
-        stalled,                ///< nothing arrived for a whole stall window
-        bodyTooLarge,           ///< the body grew past maxBodySize
-        otherError              ///< anything else the HTTP library reported
+        none,                   // a response arrived; its body (perhaps cut short) is kept
+        unusableAddress,        // empty, malformed, or not an http or https address
+        hostNotFound,           // the host name could not be resolved
+        cannotConnect,          // the connection was refused or the host was unreachable
+        secureConnectionFailed, // TLS failed: untrusted certificate, wrong host name, handshake
+        redirectRefused,        // a redirect led to an address that is not http or https
+        tooManyRedirects,       // more than 5 redirects
+        noResponse,             // the connection ended before any response
+        stalled,                // nothing arrived for a whole stall window
+        bodyTooLarge,           // the body grew past maxBodySize
+        otherError              // anything else the HTTP library reported
     };
 
     /** The outcome of one fetch. */
     struct Result
     {
         Failure failure = Failure::noResponse;
-        long status = 0; ///< the last response's HTTP status as received; 0 when none
+        long status = 0; // the last response's HTTP status as received; 0 when none
 
         bool succeeded() const noexcept { return failure == Failure::none; }
     };
@@ -88,10 +88,6 @@ namespace HttpFetch
 
     /** One request in a session of its own. Returns whether a response arrived (see Session::get). */
     bool get (const juce::URL& address, juce::MemoryBlock& body);
-
-    /** The same request made through the framework's own web stream. This is what other platforms
-        use; on Linux it stays available to compare the two. */
-    bool getWithFrameworkStream (const juce::URL& address, juce::MemoryBlock& body);
 
     /** Sets up the HTTP library for the process, once. get() calls it too; calling it early on the
         message thread makes sure this happens before any worker exists. */

@@ -21,31 +21,43 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    void timerCallback() override;
 
     /** Draws the small turning arc shown where a banner or footer picture is not (yet) there. */
     void paintLoadingSpinner (juce::Graphics&, int centreX, int centreY);
 
-    /** Downloads one picture named by the catalogue and decodes it: a PNG, JPEG or GIF body, after
-        the share-link rewrite. An invalid image on any failure, and a line on standard error saying
-        why. Blocks until done; it touches no view, so the catalogue worker calls it also after the
-        view is gone. */
+    /** Downloads one picture named by the catalogue and decodes it, as the catalogue's run does
+        (CatalogueLoader::loadPicture) in a session and against a budget of its own. An invalid
+        image on any failure, and a line on standard error saying why. Blocks until done. */
     static juce::Image loadImageFromURL (const juce::URL& url);
 
-    /** The same within a catalogue worker's run: its requests share connections (the session)
-        and its pictures share one budget of decoded memory; a picture that would cross the budget
-        is not decoded and gives an invalid image, as any other failure does. */
+    /** The same within a catalogue run's session and budget of decoded memory. */
     static juce::Image loadImageFromURL (const juce::URL& url, HttpFetch::Session& session,
                                          PictureDecoder::Budget& budget);
 
-    /** The share-link rewrite: an address that mentions the file-sharing service's domain, in any
-        letter case, is turned into the service's direct download, with its query replaced by
-        "?dl=1"; any other address is returned unchanged. */
+    /** The share-link rewrite applied to every picture address (ShareLink::rewrite). */
     static juce::String rewriteShareLink (const juce::String& address);
 
-    /** Starts the catalogue worker: one detached thread that downloads the catalogue at url, reads
-        it, fetches every picture it names and hands the records to this view in one piece on the
-        message thread. Returns at once. */
+    /** Starts the catalogue's run in the background (CatalogueLoader::loadInBackground): it
+        downloads the catalogue at url, reads it, fetches every picture it names and hands the
+        records to this view in one piece on the message thread, if the view is still there.
+        Returns at once. */
     void loadConfigFromJSON (const juce::URL& url);
+
+    /** Gives the keyboard focus to the grid, whose keys scroll it. */
+    void focusGrid();
+
+private:
+    /** The hand-off, on the message thread: the view's content is replaced by the new records. */
+    void applyCatalogue (CatalogueRecords& records);
+
+    /** Opens one of a plug-in's addresses; an index outside the grid or an empty address opens nothing. */
+    void openPluginAddress (int index, juce::URL PluginInfo::*address) const;
+
+    /** The current entry of a banner list when its index is within the list, else nullptr. */
+    static const BannerInfo* getCurrentEntry (const juce::OwnedArray<BannerInfo>& list, int index) noexcept;
+
+    void paintBannerBand (juce::Graphics&, const BannerInfo* entry, juce::Rectangle<int> band);
 
     float spinnerAngle = 0.0f;
     juce::OwnedArray<BannerInfo> mainBanners;
@@ -58,17 +70,10 @@ public:
     juce::Viewport viewport { juce::String() };
     std::unique_ptr<PluginListComponent> pluginList;
     std::unique_ptr<BrightScrollbarLookAndFeel> scrollbarLookAndFeel;
+    bool reportShownOnPaint = false;
 
-    void timerCallback() override;
-
-private:
-    /** Opens one of a plug-in's addresses; an index outside the grid or an empty address opens nothing. */
-    void openPluginAddress (int index, juce::URL PluginInfo::*address) const;
-
-    /** The current entry of a banner list when its index is within the list, else nullptr. */
-    static const BannerInfo* getCurrentEntry (const juce::OwnedArray<BannerInfo>& list, int index) noexcept;
-
-    void paintBannerBand (juce::Graphics&, const BannerInfo* entry, juce::Rectangle<int> band);
+    /** The tests' window into the state above; the program itself never uses it. */
+    friend class MainComponentTestSeam;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StorefrontSizes.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** The bands of the main view, as fractions of its size. Recomputed from the current size at every
@@ -40,12 +42,13 @@ struct MainViewGeometry
                  juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()) };
     }
 
-    /** The grid's height for a number of plug-ins in a viewport of the given height: two plug-ins
-        to a row, 80 design units to a row plus 40, scaled so that 245 units fill the viewport. */
+    /** The grid's height for a number of plug-ins in a viewport of the given height, in the grid's
+        design units (StorefrontSizes) scaled to the viewport. */
     static int getGridHeightFor (int numPlugins, int viewportHeight) noexcept
     {
-        auto rows = (juce::int64) numPlugins / 2 + numPlugins % 2;
-        auto height = (float) (rows * 80 + 40) * ((float) viewportHeight / 245.0f);
+        using namespace StorefrontSizes;
+        auto designHeight = getGridDesignHeight (getGridRows (numPlugins));
+        auto height = (float) designHeight * ((float) viewportHeight / (float) gridUnitsPerViewport);
         return juce::roundToInt (juce::jmin (height, (float) maxGridHeight));
     }
 

@@ -25,17 +25,93 @@ namespace PictureDecoder
 
     const char* describe (Failure failure) noexcept
     {
+        // Short names only: the reasons a maker reads, with the limits in numbers, are worded
+        // where the program reports them.
         switch (failure)
         {
             case Failure::none: return "decoded";
-            case Failure::notAPicture: return "not a PNG, JPEG or GIF picture";
-            case Failure::damaged: return "damaged or cut short";
-            case Failure::tooLarge: return "larger than 16384 pixels a side or 64 megapixels";
-            case Failure::overBudget: return "beyond the catalogue's 1 GiB budget for pictures";
-            case Failure::tooMuchWork: return "too much work to decode (too many progressive scans)";
+            case Failure::notAPicture: return "not a picture";
+            case Failure::damaged: return "damaged";
+            case Failure::tooLarge: return "too large";
+            case Failure::overBudget: return "over budget";
+            case Failure::tooMuchWork: return "too much work";
         }
 
         return "unknown";
+    }
+
+    Format recogniseFormat (const void* data, size_t numBytes) noexcept
+    {
+        if (data == nullptr || numBytes < 5)
+            return Format::none;
+
+        const auto* bytes = static_cast<const uint8*> (data);
+
+        if (bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
+            return Format::png;
+
+        if (numBytes >= 24 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
+            return Format::jpeg;
+
+        if (bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F')
+            return Format::gif;
+
+        return Format::none;
+    }
+
+    const char* getFormatName (Format format) noexcept
+    {
+        switch (format)
+        {
+            case Format::png: return "PNG";
+            case Format::jpeg: return "JPEG";
+            case Format::gif: return "GIF";
+            case Format::none: break;
+        }
+
+        return "";
+    }
+
+    std::optional<std::pair<juce::int64, juce::int64>> readDeclaredSize (const void* data, size_t numBytes) noexcept
+    {
+        const auto* bytes = static_cast<const uint8*> (data);
+        auto bigEndian16 = [] (const uint8* p) { return (juce::int64) ((p[0] << 8) | p[1]); };
+        auto littleEndian16 = [] (const uint8* p) { return (juce::int64) (p[0] | (p[1] << 8)); };
+        auto bigEndian32 = [] (const uint8* p) { return ((juce::int64) p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; };
+
+        switch (recogniseFormat (data, numBytes))
+        {
+            case Format::png:
+                if (numBytes >= 24 && std::memcmp (bytes + 12, "IHDR", 4) == 0)
+                    return std::make_pair (bigEndian32 (bytes + 16), bigEndian32 (bytes + 20));
+
+                break;
+
+            case Format::gif:
+                return std::make_pair (littleEndian16 (bytes + 6), littleEndian16 (bytes + 8));
+
+            case Format::jpeg:
+                // Marker segments follow one another; a start-of-frame segment holds the size.
+                for (size_t i = 2; i + 9 <= numBytes;)
+                {
+                    if (bytes[i] != 0xff)
+                        break;
+
+                    const auto marker = bytes[i + 1];
+
+                    if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+                        return std::make_pair (bigEndian16 (bytes + i + 7), bigEndian16 (bytes + i + 5));
+
+                    i += 2 + (size_t) bigEndian16 (bytes + i + 2);
+                }
+
+                break;
+
+            case Format::none:
+                break;
+        }
+
+        return {};
     }
 
     bool Budget::tryToTake (int width, int height) noexcept
@@ -536,19 +612,15 @@ namespace PictureDecoder
     //==============================================================================
     Result decode (const void* data, size_t numBytes, Budget& budget)
     {
-        if (data == nullptr || numBytes < 5)
-            return { {}, Failure::notAPicture };
-
         const auto* bytes = static_cast<const uint8*> (data);
 
-        if (bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
-            return decodePng (bytes, numBytes, budget);
-
-        if (numBytes >= 24 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
-            return decodeJpeg (bytes, numBytes, budget);
-
-        if (bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F')
-            return decodeGif (bytes, numBytes, budget);
+        switch (recogniseFormat (data, numBytes))
+        {
+            case Format::png: return decodePng (bytes, numBytes, budget);
+            case Format::jpeg: return decodeJpeg (bytes, numBytes, budget);
+            case Format::gif: return decodeGif (bytes, numBytes, budget);
+            case Format::none: break;
+        }
 
         return { {}, Failure::notAPicture };
     }

@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
+#include <utility>
+
 /** Turns a downloaded body into a picture, surviving whatever the body holds.
 
     The formats are tried in the order PNG, JPEG, GIF; each recognises the data by its first bytes
@@ -59,8 +62,27 @@ namespace PictureDecoder
         tooMuchWork  // more decoding work, or JPEG scans, than the limits above allow
     };
 
-    /** A few words saying what the failure means, for people reading a report. */
+    /** The failure's short name, for test and debugging output. */
     const char* describe (Failure failure) noexcept;
+
+    /** The formats a body can be decoded as. */
+    enum class Format
+    {
+        none,
+        png,
+        jpeg,
+        gif
+    };
+
+    /** The format the decoder takes the body for, by its first bytes (see above). */
+    Format recogniseFormat (const void* data, size_t numBytes) noexcept;
+
+    /** The format's name for people: "PNG", "JPEG", "GIF", or empty for none. */
+    const char* getFormatName (Format) noexcept;
+
+    /** The pixel size the body's header declares, when it holds one where the format keeps it
+        (a PNG's IHDR, a GIF's screen, a JPEG's start of frame); nothing is decoded. */
+    std::optional<std::pair<juce::int64, juce::int64>> readDeclaredSize (const void* data, size_t numBytes) noexcept;
 
     /** The decoded pixel memory that a group of pictures may take together (one catalogue's).
         Not thread-safe: one thread decodes against it. */

@@ -1,15 +1,17 @@
 #include "PluginListComponent.h"
 #include "JuceCompatibility.h"
+#include "StorefrontSizes.h"
 
 #include <cmath>
 
 namespace
 {
-    constexpr float designWidth = 600.0f;
+    constexpr float designWidth = (float) StorefrontSizes::gridDesignWidth;
 
+    /** An empty grid is as tall as one row, so that its scale stays finite. */
     int getDesignHeight (int numPlugins) noexcept
     {
-        return juce::jmax (1, (numPlugins + 1) / 2) * 80 + 40;
+        return (int) StorefrontSizes::getGridDesignHeight (juce::jmax ((long long) 1, StorefrontSizes::getGridRows (numPlugins)));
     }
 
     juce::Rectangle<int> truncateToPixels (float x, float y, float w, float h, float scaleX, float scaleY) noexcept
@@ -67,7 +69,7 @@ namespace
 PluginListComponent::PluginListComponent (juce::Image icon)
     : downloadIcon (std::move (icon))
 {
-    setSize (600, 300);
+    setSize (StorefrontSizes::gridDesignWidth, 300);
     setOpaque (true);
 }
 
@@ -79,7 +81,7 @@ PluginListComponent::CellLayout PluginListComponent::getCellLayout (int index, i
     auto scaleY = (float) height / (float) getDesignHeight (numPlugins);
 
     auto columnLeft = (index % 2 == 0) ? 40.0f : 320.0f;
-    auto rowTop = (float) ((index / 2) * 80 + 20);
+    auto rowTop = (float) ((index / 2) * StorefrontSizes::gridUnitsPerRow + StorefrontSizes::gridMarginUnits / 2);
 
     CellLayout cell;
     cell.iconDrawArea = truncateToPixels (columnLeft, rowTop + 15.0f, 30.0f, 30.0f, scaleX, scaleY);

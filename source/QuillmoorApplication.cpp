@@ -2,38 +2,10 @@
 #include "DetachedWork.h"
 #include "JuceCompatibility.h"
 #include "MainComponent.h"
-#include "X11WindowHints.h"
+#include "PlatformWindow.h"
+#include "StorefrontSizes.h"
 
-#include <algorithm>
-
-#if JUCE_LINUX
- #include <QuillmoorIcons.h>
-
-namespace
-{
-    /** The program's icon in each size compiled in, smallest first. */
-    std::vector<juce::Image> loadIconSizes()
-    {
-        std::vector<juce::Image> sizes;
-
-        for (int i = 0; i < QuillmoorIcons::namedResourceListSize; ++i)
-        {
-            int bytes = 0;
-
-            if (auto* data = QuillmoorIcons::getNamedResource (QuillmoorIcons::namedResourceList[i], bytes))
-            {
-                auto image = juce::ImageFileFormat::loadFrom (data, (size_t) bytes);
-
-                if (image.isValid())
-                    sizes.push_back (image);
-            }
-        }
-
-        std::sort (sizes.begin(), sizes.end(), [] (const juce::Image& a, const juce::Image& b) { return a.getWidth() < b.getWidth(); });
-        return sizes;
-    }
-}
-#endif
+#include <cstdio>
 
 QuillmoorApplication::~QuillmoorApplication() = default;
 
@@ -46,6 +18,17 @@ bool QuillmoorApplication::moreThanOneInstanceAllowed() { return true; }
 
 void QuillmoorApplication::initialise (const juce::String&)
 {
+    // Without a display there is nowhere to put the window: say so and end, rather than build a
+    // window the framework cannot place.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        auto line = "quillmoor-installer: cannot open the display: " + PlatformWindow::describeMissingDisplay() + "\n";
+        std::fputs (line.toRawUTF8(), stderr);
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
 
@@ -75,24 +58,20 @@ QuillmoorApplication::MainWindow::MainWindow (juce::String name)
     setUsingNativeTitleBar (true);
     setContentOwned (new MainComponent(), false);
 
+    const auto rules = WindowSizeRules::forStorefront();
     setResizable (true, true);
-    setResizeLimits (300, 200, 9999, 9999);
-    getConstrainer()->setFixedAspectRatio (1.5);
+    setResizeLimits (rules.minWidth, rules.minHeight, rules.maxWidth, rules.maxHeight);
+    getConstrainer()->setFixedAspectRatio ((double) rules.aspectWidth / rules.aspectHeight);
 
     // Opens at 16:9; the 3:2 ratio applies only once the user resizes.
-    centreWithSize (1280, 720);
+    centreWithSize (StorefrontSizes::openingWidth, StorefrontSizes::openingHeight);
     setVisible (true);
 
-#if JUCE_LINUX
-    // X11 window managers learn the rules and the icon from the window's properties, which the
-    // framework writes without the ratio and with one icon size at most. The rules are of the
-    // view: the window has no frame of its own.
-    windowHints = std::make_unique<X11WindowHints> (*this, X11WindowHints::SizeRules { 300, 200, 9999, 9999, 3, 2 },
-                                                    loadIconSizes());
-#endif
+    // The rules are of the view: with a native title bar the window has no frame of its own.
+    platformWindow = PlatformWindow::attach (*this, rules);
 
     if (auto* content = dynamic_cast<MainComponent*> (getContentComponent()))
-        content->viewport.grabKeyboardFocus();
+        content->focusGrid();
 }
 
 QuillmoorApplication::MainWindow::~MainWindow() = default;
@@ -116,7 +95,7 @@ bool QuillmoorApplication::MainWindow::keyPressed (const juce::KeyPress& key)
 void QuillmoorApplication::MainWindow::focusGained (juce::Component::FocusChangeType)
 {
     if (auto* content = dynamic_cast<MainComponent*> (getContentComponent()))
-        content->viewport.grabKeyboardFocus();
+        content->focusGrid();
 }
 
 void QuillmoorApplication::MainWindow::closeButtonPressed()

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class X11WindowHints;
+class PlatformWindow;
 
 /** The application object: one window holding the storefront. */
 class QuillmoorApplication : public juce::JUCEApplication
@@ -39,7 +39,7 @@ public:
         void focusGained (juce::Component::FocusChangeType) override;
 
     private:
-        std::unique_ptr<X11WindowHints> windowHints;
+        std::unique_ptr<PlatformWindow> platformWindow;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

@@ -1,6 +1,6 @@
 #include "DetachedWork.h"
 #include "HttpFetch.h"
-#include "MainComponent.h"
+#include "MainComponentTestSeam.h"
 #include "MainViewGeometry.h"
 #include "TestServer.h"
 
@@ -87,10 +87,10 @@ namespace
         {
             auto v = std::make_unique<MainComponent>();
             v->stopTimer();
-            v->spinnerAngle = 90.0f;
-            v->rotationElapsed = 7.4;
-            v->currentBannerIndex = 1;
-            v->currentFooterIndex = 2;
+            seam (*v).spinnerAngle() = 90.0f;
+            seam (*v).rotationElapsed() = 7.4;
+            seam (*v).currentBannerIndex() = 1;
+            seam (*v).currentFooterIndex() = 2;
             return v;
         }
 
@@ -106,20 +106,20 @@ namespace
             ASSERT_TRUE (waitForWorkersToFinish());
         }
 
-        static void expectWaiting (const MainComponent& v)
+        static void expectWaiting (MainComponent& v)
         {
-            EXPECT_TRUE (v.mainBanners.isEmpty());
-            EXPECT_TRUE (v.footers.isEmpty());
-            EXPECT_TRUE (v.pluginList->plugins.isEmpty());
-            EXPECT_EQ (v.currentBannerIndex, 1);
-            EXPECT_EQ (v.currentFooterIndex, 2);
-            EXPECT_EQ (v.pluginList->getBounds(), Rect (0, 0, 600, 300));
+            EXPECT_TRUE (seam (v).mainBanners().isEmpty());
+            EXPECT_TRUE (seam (v).footers().isEmpty());
+            EXPECT_TRUE (seam (v).grid().plugins.isEmpty());
+            EXPECT_EQ (seam (v).currentBannerIndex(), 1);
+            EXPECT_EQ (seam (v).currentFooterIndex(), 2);
+            EXPECT_EQ (seam (v).grid().getBounds(), Rect (0, 0, 600, 300));
         }
 
-        static void expectClockUntouched (const MainComponent& v)
+        static void expectClockUntouched (MainComponent& v)
         {
-            EXPECT_FLOAT_EQ (v.spinnerAngle, 90.0f);
-            EXPECT_DOUBLE_EQ (v.rotationElapsed, 7.4);
+            EXPECT_FLOAT_EQ (seam (v).spinnerAngle(), 90.0f);
+            EXPECT_DOUBLE_EQ (seam (v).rotationElapsed(), 7.4);
         }
 
         TemporaryFolder folder;
@@ -134,13 +134,13 @@ TEST_F (CatalogueWorker, AnEmptyCatalogueIsAppliedWithEmptyLists)
     writeFile ("catalogue.json", "{}");
     runWorker (*view, "/catalogue.json");
 
-    EXPECT_TRUE (view->mainBanners.isEmpty());
-    EXPECT_TRUE (view->footers.isEmpty());
-    EXPECT_TRUE (view->pluginList->plugins.isEmpty());
-    EXPECT_EQ (view->currentBannerIndex, 0);
-    EXPECT_EQ (view->currentFooterIndex, 0);
-    EXPECT_EQ (view->viewport.getHeight(), 441);
-    EXPECT_EQ (view->pluginList->getBounds(), Rect (0, 0, 1280, 72));
+    EXPECT_TRUE (seam (*view).mainBanners().isEmpty());
+    EXPECT_TRUE (seam (*view).footers().isEmpty());
+    EXPECT_TRUE (seam (*view).grid().plugins.isEmpty());
+    EXPECT_EQ (seam (*view).currentBannerIndex(), 0);
+    EXPECT_EQ (seam (*view).currentFooterIndex(), 0);
+    EXPECT_EQ (seam (*view).viewport().getHeight(), 441);
+    EXPECT_EQ (seam (*view).grid().getBounds(), Rect (0, 0, 1280, 72));
     expectClockUntouched (*view);
     EXPECT_EQ (server.getRequests(), juce::StringArray ("/catalogue.json"));
 }
@@ -156,26 +156,26 @@ TEST_F (CatalogueWorker, RecordsArriveInOrderWithTheirPicturesAfterSequentialReq
         writeFile ("catalogue.json", makeCatalogue (server, 3, 2, numPlugins, "/slow/20/red.png"));
         runWorker (*target, "/catalogue.json");
 
-        ASSERT_EQ (target->mainBanners.size(), 3);
-        ASSERT_EQ (target->footers.size(), 2);
-        ASSERT_EQ (target->pluginList->plugins.size(), numPlugins);
-        EXPECT_EQ (target->currentBannerIndex, 0);
-        EXPECT_EQ (target->currentFooterIndex, 0);
-        EXPECT_EQ (target->pluginList->getBounds(), Rect (0, 0, 1280, 504));
+        ASSERT_EQ (seam (*target).mainBanners().size(), 3);
+        ASSERT_EQ (seam (*target).footers().size(), 2);
+        ASSERT_EQ (seam (*target).grid().plugins.size(), numPlugins);
+        EXPECT_EQ (seam (*target).currentBannerIndex(), 0);
+        EXPECT_EQ (seam (*target).currentFooterIndex(), 0);
+        EXPECT_EQ (seam (*target).grid().getBounds(), Rect (0, 0, 1280, 504));
         expectClockUntouched (*target);
 
         for (int i = 0; i < numPlugins; ++i)
         {
-            auto* plugin = target->pluginList->plugins[i];
+            auto* plugin = seam (*target).grid().plugins[i];
             EXPECT_EQ (plugin->name, "Plug-in " + juce::String (i));
             EXPECT_EQ (plugin->image.getBounds(), Rect (0, 0, 40, 30));
         }
 
-        for (auto* list : { &target->mainBanners, &target->footers })
+        for (auto* list : { &seam (*target).mainBanners(), &seam (*target).footers() })
             for (auto* banner : *list)
                 EXPECT_EQ (banner->image.getPixelAt (0, 0), juce::Colour (0xffff0000));
 
-        EXPECT_EQ (target->mainBanners[2]->linkUrl.toString (true), "https://example.com/banner2");
+        EXPECT_EQ (seam (*target).mainBanners()[2]->linkUrl.toString (true), "https://example.com/banner2");
 
         // The catalogue, then every main banner, every footer and every plug-in, one at a time.
         juce::StringArray expected ("/catalogue.json");
@@ -239,7 +239,7 @@ TEST_F (CatalogueWorker, BodiesThatAreNoCatalogueHandNothingOver)
 
     // And the same catalogue, sound, does reach a view.
     runWorker (*view, "/redirect/5/catalogue.json");
-    EXPECT_EQ (view->pluginList->plugins.size(), 1);
+    EXPECT_EQ (seam (*view).grid().plugins.size(), 1);
 }
 
 TEST_F (CatalogueWorker, RecordsArriveWithoutPicturesWhenEveryPictureFails)
@@ -256,19 +256,19 @@ TEST_F (CatalogueWorker, RecordsArriveWithoutPicturesWhenEveryPictureFails)
 
     runWorker (*view, "/catalogue.json");
 
-    ASSERT_EQ (view->mainBanners.size(), 2);
-    ASSERT_EQ (view->footers.size(), 1);
-    ASSERT_EQ (view->pluginList->plugins.size(), 6);
-    EXPECT_EQ (view->pluginList->getBounds(), Rect (0, 0, 1280, 504));
+    ASSERT_EQ (seam (*view).mainBanners().size(), 2);
+    ASSERT_EQ (seam (*view).footers().size(), 1);
+    ASSERT_EQ (seam (*view).grid().plugins.size(), 6);
+    EXPECT_EQ (seam (*view).grid().getBounds(), Rect (0, 0, 1280, 504));
 
-    for (auto* list : { &view->mainBanners, &view->footers })
+    for (auto* list : { &seam (*view).mainBanners(), &seam (*view).footers() })
         for (auto* banner : *list)
             EXPECT_FALSE (banner->image.isValid());
 
-    for (auto* plugin : view->pluginList->plugins)
+    for (auto* plugin : seam (*view).grid().plugins)
         EXPECT_FALSE (plugin->image.isValid()) << plugin->name;
 
-    EXPECT_EQ (view->pluginList->plugins[5]->name, "Plug-in 5");
+    EXPECT_EQ (seam (*view).grid().plugins[5]->name, "Plug-in 5");
 }
 
 // The decoded pictures of one catalogue share a budget of 1 GiB, charged at four bytes a pixel: a
@@ -280,12 +280,12 @@ TEST_F (CatalogueWorker, PicturesBeyondTheCataloguesBudgetArriveWithoutThem)
                                                 makePictureAddresses (server, "/big-16384x4096.png", "plugin", 5)));
     runWorker (*view, "/catalogue.json");
 
-    ASSERT_EQ (view->mainBanners.size(), 1);
-    EXPECT_TRUE (view->mainBanners[0]->image.isValid());
-    ASSERT_EQ (view->pluginList->plugins.size(), 5);
+    ASSERT_EQ (seam (*view).mainBanners().size(), 1);
+    EXPECT_TRUE (seam (*view).mainBanners()[0]->image.isValid());
+    ASSERT_EQ (seam (*view).grid().plugins.size(), 5);
 
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (view->pluginList->plugins[i]->image.getBounds(), i < 3 ? Rect (0, 0, 16384, 4096) : Rect()) << i;
+        EXPECT_EQ (seam (*view).grid().plugins[i]->image.getBounds(), i < 3 ? Rect (0, 0, 16384, 4096) : Rect()) << i;
 
     // Every picture was still asked for.
     EXPECT_EQ (server.getRequests().size(), 7);
@@ -389,10 +389,10 @@ TEST_F (CatalogueWorker, ASilentPictureServerCostsOnlyItsPicture)
     runWorker (*view, "/catalogue.json");
     HttpFetch::TestSettings::setStallWindow ({});
 
-    ASSERT_EQ (view->pluginList->plugins.size(), 2);
-    EXPECT_TRUE (view->mainBanners[0]->image.isValid());
-    EXPECT_FALSE (view->pluginList->plugins[0]->image.isValid());
-    EXPECT_TRUE (view->pluginList->plugins[1]->image.isValid());
+    ASSERT_EQ (seam (*view).grid().plugins.size(), 2);
+    EXPECT_TRUE (seam (*view).mainBanners()[0]->image.isValid());
+    EXPECT_FALSE (seam (*view).grid().plugins[0]->image.isValid());
+    EXPECT_TRUE (seam (*view).grid().plugins[1]->image.isValid());
 }
 
 // A worker's requests travel over one kept-alive connection per host, and carry on over a new one
@@ -420,9 +420,9 @@ TEST_F (CatalogueWorker, RequestsShareConnectionsAndRecoverWhenTheServerClosesTh
     writeFile ("catalogue.json", makeCatalogue ({}, {}, pictures));
     runWorker (*view, "/catalogue.json");
 
-    ASSERT_EQ (view->pluginList->plugins.size(), 7);
+    ASSERT_EQ (seam (*view).grid().plugins.size(), 7);
 
-    for (auto* plugin : view->pluginList->plugins)
+    for (auto* plugin : seam (*view).grid().plugins)
         EXPECT_EQ (plugin->image.getBounds(), Rect (0, 0, 40, 30)) << plugin->name;
 
     juce::StringArray expected ("/catalogue.json");
@@ -455,10 +455,10 @@ TEST_F (CatalogueWorker, TwoWorkersAtOnceNeverShareAConnection)
     other->loadConfigFromJSON (juce::URL (server.getUrl ("/b.json")));
     ASSERT_TRUE (waitForWorkersToFinish());
 
-    ASSERT_EQ (view->pluginList->plugins.size(), 4);
-    ASSERT_EQ (other->pluginList->plugins.size(), 4);
-    EXPECT_TRUE (view->pluginList->plugins[3]->image.isValid());
-    EXPECT_TRUE (other->pluginList->plugins[3]->image.isValid());
+    ASSERT_EQ (seam (*view).grid().plugins.size(), 4);
+    ASSERT_EQ (seam (*other).grid().plugins.size(), 4);
+    EXPECT_TRUE (seam (*view).grid().plugins[3]->image.isValid());
+    EXPECT_TRUE (seam (*other).grid().plugins[3]->image.isValid());
 
     auto requests = server.getRequests();
     auto ports = server.getClientPorts();
@@ -498,7 +498,7 @@ TEST (CatalogueWorkerOverHttps, ASelfSignedCertificateIsRefused)
     view->loadConfigFromJSON (juce::URL (server.getUrl ("/catalogue.json")));
     ASSERT_TRUE (waitForWorkersToFinish());
 
-    EXPECT_EQ (view->pluginList->getBounds(), Rect (0, 0, 600, 300));
+    EXPECT_EQ (seam (*view).grid().getBounds(), Rect (0, 0, 600, 300));
     ASSERT_TRUE (server.waitForRequests (2));
     EXPECT_EQ (server.getRequests().size(), 2);
     EXPECT_EQ (server.getRequests()[0], "/catalogue.json");

@@ -1,5 +1,5 @@
 #include "DetachedWork.h"
-#include "MainComponent.h"
+#include "MainComponentTestSeam.h"
 #include "TestServer.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ namespace
     /** The first plug-in cell's text box, in the view's coordinates. */
     juce::Rectangle<int> getFirstTextBox (MainComponent& view)
     {
-        auto& grid = *view.pluginList;
+        auto& grid = seam (view).grid();
         auto cell = PluginListComponent::getCellLayout (0, grid.plugins.size(), grid.getWidth(), grid.getHeight());
         return view.getLocalArea (&grid, cell.textBox);
     }
@@ -132,25 +132,25 @@ TEST (HostileServers, TheViewEndsUpWaitingOrShowingWhatArrivedWhateverTheServerD
             // The worker waits for the body as long as the server holds it back; the message
             // loop meanwhile keeps running the view's timer.
             ASSERT_TRUE (server.waitForRequests (before + 1));
-            auto angle = view->spinnerAngle;
-            ASSERT_TRUE (pumpMessagesUntil ([&] { return std::abs (view->spinnerAngle - angle) > 1.0f; }));
+            auto angle = seam (*view).spinnerAngle();
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return std::abs (seam (*view).spinnerAngle() - angle) > 1.0f; }));
             EXPECT_GT (DetachedWork::getNumRunning(), 0);
-            EXPECT_TRUE (view->pluginList->plugins.isEmpty());
+            EXPECT_TRUE (seam (*view).grid().plugins.isEmpty());
 
             server.stop();
         }
 
         ASSERT_TRUE (waitForWorkersToFinish());
 
-        auto& plugins = view->pluginList->plugins;
+        auto& plugins = seam (*view).grid().plugins;
         auto picture = paintWholeView (*view);
 
         if (row.numPlugins < 0)
         {
-            EXPECT_TRUE (view->mainBanners.isEmpty());
-            EXPECT_TRUE (view->footers.isEmpty());
+            EXPECT_TRUE (seam (*view).mainBanners().isEmpty());
+            EXPECT_TRUE (seam (*view).footers().isEmpty());
             EXPECT_TRUE (plugins.isEmpty());
-            EXPECT_EQ (view->pluginList->getBounds(), juce::Rectangle<int> (0, 0, 600, 300));
+            EXPECT_EQ (seam (*view).grid().getBounds(), juce::Rectangle<int> (0, 0, 600, 300));
 
             // The spinner turns in the middle of the banner band.
             EXPECT_TRUE (hasDarkPixels (picture, { 630, 111, 21, 21 }));
@@ -158,14 +158,14 @@ TEST (HostileServers, TheViewEndsUpWaitingOrShowingWhatArrivedWhateverTheServerD
         }
 
         ASSERT_EQ (plugins.size(), row.numPlugins);
-        ASSERT_EQ (view->mainBanners.size(), 1);
-        ASSERT_EQ (view->footers.size(), 1);
-        EXPECT_FALSE (view->footers[0]->image.isValid());
+        ASSERT_EQ (seam (*view).mainBanners().size(), 1);
+        ASSERT_EQ (seam (*view).footers().size(), 1);
+        EXPECT_FALSE (seam (*view).footers()[0]->image.isValid());
         EXPECT_EQ (picture.getPixelAt (640, 121), juce::Colour (0xffff0000));
         // One row of cells is 144 pixels tall in the 441-pixel viewport, plus 72 for the margins.
         const std::map<int, int> gridHeights { { 1, 216 }, { 2, 216 }, { 3, 360 }, { 6, 504 }, { 10000, 720072 } };
         ASSERT_EQ (gridHeights.count (row.numPlugins), 1u) << "no grid height written for " << row.numPlugins;
-        EXPECT_EQ (view->pluginList->getHeight(), gridHeights.at (row.numPlugins));
+        EXPECT_EQ (seam (*view).grid().getHeight(), gridHeights.at (row.numPlugins));
 
         for (int i = 0; i < row.pictures.length(); ++i)
             EXPECT_EQ (plugins[i]->image.isValid(), row.pictures[i] == 'y') << "plug-in " << i;
@@ -174,10 +174,10 @@ TEST (HostileServers, TheViewEndsUpWaitingOrShowingWhatArrivedWhateverTheServerD
         EXPECT_TRUE (hasDarkPixels (picture, getFirstTextBox (*view)));
 
         // The far end of the grid paints as well.
-        view->viewport.setViewPosition (0, view->pluginList->getHeight());
+        seam (*view).viewport().setViewPosition (0, seam (*view).grid().getHeight());
         auto bottom = paintWholeView (*view);
         auto lastCell = PluginListComponent::getCellLayout (plugins.size() - 1, plugins.size(),
-                                                            view->pluginList->getWidth(), view->pluginList->getHeight());
-        EXPECT_TRUE (hasDarkPixels (bottom, view->getLocalArea (view->pluginList.get(), lastCell.textBox)));
+                                                            seam (*view).grid().getWidth(), seam (*view).grid().getHeight());
+        EXPECT_TRUE (hasDarkPixels (bottom, view->getLocalArea (&seam (*view).grid(), lastCell.textBox)));
     }
 }

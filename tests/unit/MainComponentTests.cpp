@@ -1,10 +1,11 @@
 #include "LaunchRecorder.h"
-#include "MainComponent.h"
+#include "MainComponentTestSeam.h"
 #include "ViewTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 using namespace ViewTestHelpers;
+using Rect = juce::Rectangle<int>;
 
 namespace
 {
@@ -99,9 +100,9 @@ TEST (MainComponentPainting, SpinnerTurnsThirtyDegreesATick)
 TEST (MainComponentPainting, BannersAndFootersAreStretchedOverTheirBands)
 {
     MainComponent view;
-    view.mainBanners.add (makeBanner (makeTwoBandImage (640, 100, green, yellow)));
+    seam (view).mainBanners().add (makeBanner (makeTwoBandImage (640, 100, green, yellow)));
     auto footer = makeGradientImage (1280, 90);
-    view.footers.add (makeBanner (footer));
+    seam (view).footers().add (makeBanner (footer));
     auto image = paintAlone (view);
 
     // 640 x 100 stretched by 2.0 and 1.35: the whole band is covered, corner to corner, and the
@@ -122,17 +123,17 @@ TEST (MainComponentPainting, BannersAndFootersAreStretchedOverTheirBands)
 TEST (MainComponentPainting, MissingPicturesAndBadIndicesShowTheSpinner)
 {
     MainComponent view;
-    view.mainBanners.add (makeBanner ({})); // not fetched
-    view.footers.add (makeBanner (makeSolidImage (10, 10, red)));
-    view.currentFooterIndex = 3; // outside the list
-    view.logoImage = {};
+    seam (view).mainBanners().add (makeBanner ({})); // not fetched
+    seam (view).footers().add (makeBanner (makeSolidImage (10, 10, red)));
+    seam (view).currentFooterIndex() = 3; // outside the list
+    seam (view).logoImage() = {};
 
     auto image = paintAlone (view);
     EXPECT_TRUE (findPixelsNotOfColour (image, { 0, 0, 1280, 54 }, black).isEmpty());
     EXPECT_TRUE (juce::Rectangle<int> (633, 114, 15, 15).contains (findPixelsNotOfColour (image, { 0, 54, 1280, 135 }, white)));
     EXPECT_TRUE (juce::Rectangle<int> (633, 668, 15, 15).contains (findPixelsNotOfColour (image, { 0, 630, 1280, 90 }, white)));
 
-    view.currentFooterIndex = 0;
+    seam (view).currentFooterIndex() = 0;
     EXPECT_EQ (paintAlone (view).getPixelAt (5, 700), red);
 }
 
@@ -144,10 +145,10 @@ TEST (MainComponentTimer, SpinnerAndRotationClock)
     for (int tick = 1; tick <= 12; ++tick)
     {
         view.timerCallback();
-        EXPECT_EQ (view.spinnerAngle, (float) ((tick * 30) % 360)) << tick;
+        EXPECT_EQ (seam (view).spinnerAngle(), (float) ((tick * 30) % 360)) << tick;
     }
 
-    EXPECT_EQ (view.spinnerAngle, 0.0f);
+    EXPECT_EQ (seam (view).spinnerAngle(), 0.0f);
 }
 
 TEST (MainComponentTimer, BannersMoveOnTogetherAtTheHundredAndFirstTick)
@@ -169,21 +170,21 @@ TEST (MainComponentTimer, BannersMoveOnTogetherAtTheHundredAndFirstTick)
         MainComponent view;
         view.stopTimer();
 
-        for (int i = 0; i < c.banners; ++i) view.mainBanners.add (makeBanner ({}));
-        for (int i = 0; i < c.footers; ++i) view.footers.add (makeBanner ({}));
+        for (int i = 0; i < c.banners; ++i) seam (view).mainBanners().add (makeBanner ({}));
+        for (int i = 0; i < c.footers; ++i) seam (view).footers().add (makeBanner ({}));
 
         for (size_t rotation = 0; rotation < c.bannerIndices.size(); ++rotation)
         {
             for (int tick = 0; tick < 100; ++tick)
                 view.timerCallback();
 
-            EXPECT_EQ (view.currentBannerIndex, rotation == 0 ? 0 : c.bannerIndices[rotation - 1]) << "100 ticks";
-            EXPECT_GT (view.rotationElapsed, 19.9);
+            EXPECT_EQ (seam (view).currentBannerIndex(), rotation == 0 ? 0 : c.bannerIndices[rotation - 1]) << "100 ticks";
+            EXPECT_GT (seam (view).rotationElapsed(), 19.9);
 
             view.timerCallback();
-            EXPECT_EQ (view.currentBannerIndex, c.bannerIndices[rotation]);
-            EXPECT_EQ (view.currentFooterIndex, c.footerIndices[rotation]);
-            EXPECT_EQ (view.rotationElapsed, 0.0);
+            EXPECT_EQ (seam (view).currentBannerIndex(), c.bannerIndices[rotation]);
+            EXPECT_EQ (seam (view).currentFooterIndex(), c.footerIndices[rotation]);
+            EXPECT_EQ (seam (view).rotationElapsed(), 0.0);
         }
     }
 }
@@ -204,8 +205,8 @@ TEST (MainComponentPointer, HandOverTheLogoAndOverBandsWithEntries)
     for (auto& c : waiting)
         EXPECT_EQ (showsPointingHand (view, { c.x, c.y }), c.hand) << c.x << ", " << c.y;
 
-    view.mainBanners.add (makeBanner ({})); // no picture, no link: the hand all the same
-    view.footers.add (makeBanner ({}));
+    seam (view).mainBanners().add (makeBanner ({})); // no picture, no link: the hand all the same
+    seam (view).footers().add (makeBanner ({}));
 
     const Case filled[] = { { 10.0f, 54.0f, true }, { 1279.9f, 188.9f, true }, { 10.0f, 53.9f, false }, { 10.0f, 630.0f, true }, { 10.0f, 629.9f, false }, { 10.0f, 719.9f, true } };
 
@@ -233,18 +234,18 @@ TEST (MainComponentPointer, PressesOpenTheHomePageAndTheCurrentLinks)
     });
     EXPECT_EQ (launches, juce::StringArray (QUILLMOOR_HOME_URL));
 
-    view.mainBanners.add (makeBanner ({}, "https://quillmoor.example/banner-0"));
-    view.mainBanners.add (makeBanner ({}, "https://quillmoor.example/banner-1"));
-    view.footers.add (makeBanner ({}, {}));
+    seam (view).mainBanners().add (makeBanner ({}, "https://quillmoor.example/banner-0"));
+    seam (view).mainBanners().add (makeBanner ({}, "https://quillmoor.example/banner-1"));
+    seam (view).footers().add (makeBanner ({}, {}));
 
     recorder.getLog().deleteFile();
     launches = recorder.getLaunchesAfterSentinel ([&] {
         press (10.0f, 54.0f, juce::ModifierKeys::rightButtonModifier);
         press (10.0f, 189.0f); // the grid band's top: not the banner
         press (10.0f, 700.0f); // a footer without a link
-        view.currentBannerIndex = 1;
+        seam (view).currentBannerIndex() = 1;
         press (1279.0f, 188.9f, juce::ModifierKeys::middleButtonModifier);
-        view.currentBannerIndex = 5; // outside the list
+        seam (view).currentBannerIndex() = 5; // outside the list
         press (10.0f, 100.0f);
     });
     // Each launch runs detached, so two may be recorded in either order.
@@ -264,17 +265,47 @@ TEST (MainComponentPointer, GridCallbacksOpenThePluginsAddresses)
     withLinks->winUrl = juce::URL ("https://quillmoor.example/fernwave.exe");
     auto* withoutMac = new PluginInfo();
     withoutMac->productPageUrl = juce::URL ("https://quillmoor.example/tidecomb");
-    view.pluginList->plugins.add (withLinks);
-    view.pluginList->plugins.add (withoutMac);
+    seam (view).grid().plugins.add (withLinks);
+    seam (view).grid().plugins.add (withoutMac);
 
     auto launches = recorder.getLaunchesAfterSentinel ([&] {
-        view.pluginList->onDownloadClicked (0);
-        view.pluginList->onImageClicked (1);
-        view.pluginList->onDownloadClicked (1); // empty "MAC URL"
-        view.pluginList->onDownloadClicked (2);
-        view.pluginList->onImageClicked (-1);
+        seam (view).grid().onDownloadClicked (0);
+        seam (view).grid().onImageClicked (1);
+        seam (view).grid().onDownloadClicked (1); // empty "MAC URL"
+        seam (view).grid().onDownloadClicked (2);
+        seam (view).grid().onImageClicked (-1);
     });
 
     launches.sort (false);
     EXPECT_EQ (launches, juce::StringArray ("https://quillmoor.example/fernwave.dmg", "https://quillmoor.example/tidecomb"));
+}
+
+TEST (MainComponentLayout, ViewportFillsTheGridBandAndTheGridFollowsTheWindow)
+{
+    MainComponent view;
+    EXPECT_EQ (view.getBounds(), Rect (0, 0, 1280, 720));
+    EXPECT_EQ (seam (view).viewport().getBounds(), Rect (0, 189, 1280, 441));
+
+    // The grid is created after the constructor's first layout and keeps its own size until the next.
+    EXPECT_EQ (seam (view).grid().getBounds(), Rect (0, 0, 600, 300));
+    EXPECT_TRUE (seam (view).logoImage().isValid());
+    EXPECT_EQ (seam (view).logoImage().getBounds(), Rect (0, 0, 1200, 306));
+    EXPECT_TRUE (seam (view).downloadIcon().isValid());
+    EXPECT_EQ (seam (view).downloadIcon().getBounds(), Rect (0, 0, 500, 500));
+    EXPECT_TRUE (seam (view).grid().downloadIcon == seam (view).downloadIcon());
+    EXPECT_TRUE (view.isTimerRunning());
+    EXPECT_EQ (view.getTimerInterval(), 200);
+
+    view.setSize (300, 200);
+    EXPECT_EQ (seam (view).viewport().getBounds(), Rect (0, 53, 300, 122));
+    EXPECT_EQ (seam (view).grid().getBounds(), Rect (0, 0, 300, 20));
+
+    for (int i = 0; i < 7; ++i)
+        seam (view).grid().plugins.add (new PluginInfo());
+
+    view.setSize (1280, 720);
+    EXPECT_EQ (seam (view).grid().getHeight(), 648);
+    EXPECT_EQ (seam (view).grid().getWidth(), 1280);
+    EXPECT_EQ (&seam (view).viewport().getVerticalScrollBar().getLookAndFeel(), seam (view).scrollbarLookAndFeel());
+    EXPECT_NE (&seam (view).viewport().getHorizontalScrollBar().getLookAndFeel(), seam (view).scrollbarLookAndFeel());
 }

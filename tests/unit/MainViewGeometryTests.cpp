@@ -1,4 +1,3 @@
-#include "MainComponent.h"
 #include "MainViewGeometry.h"
 
 #include <gtest/gtest.h>
@@ -63,34 +62,4 @@ TEST (MainViewGeometry, GridHeightFollowsTheNumberOfRows)
 
     for (auto [n, viewportHeight, height] : large)
         EXPECT_EQ (MainViewGeometry::getGridHeightFor (n, viewportHeight), height) << n << " plug-ins in " << viewportHeight;
-}
-
-TEST (MainComponentLayout, ViewportFillsTheGridBandAndTheGridFollowsTheWindow)
-{
-    MainComponent view;
-    EXPECT_EQ (view.getBounds(), Rect (0, 0, 1280, 720));
-    EXPECT_EQ (view.viewport.getBounds(), Rect (0, 189, 1280, 441));
-
-    // The grid is created after the constructor's first layout and keeps its own size until the next.
-    EXPECT_EQ (view.pluginList->getBounds(), Rect (0, 0, 600, 300));
-    EXPECT_TRUE (view.logoImage.isValid());
-    EXPECT_EQ (view.logoImage.getBounds(), Rect (0, 0, 1200, 306));
-    EXPECT_TRUE (view.downloadIcon.isValid());
-    EXPECT_EQ (view.downloadIcon.getBounds(), Rect (0, 0, 500, 500));
-    EXPECT_TRUE (view.pluginList->downloadIcon == view.downloadIcon);
-    EXPECT_TRUE (view.isTimerRunning());
-    EXPECT_EQ (view.getTimerInterval(), 200);
-
-    view.setSize (300, 200);
-    EXPECT_EQ (view.viewport.getBounds(), Rect (0, 53, 300, 122));
-    EXPECT_EQ (view.pluginList->getBounds(), Rect (0, 0, 300, 20));
-
-    for (int i = 0; i < 7; ++i)
-        view.pluginList->plugins.add (new PluginInfo());
-
-    view.setSize (1280, 720);
-    EXPECT_EQ (view.pluginList->getHeight(), 648);
-    EXPECT_EQ (view.pluginList->getWidth(), 1280);
-    EXPECT_EQ (&view.viewport.getVerticalScrollBar().getLookAndFeel(), view.scrollbarLookAndFeel.get());
-    EXPECT_NE (&view.viewport.getHorizontalScrollBar().getLookAndFeel(), view.scrollbarLookAndFeel.get());
 }

@@ -1,3 +1,4 @@
+#include "MainComponent.h"
 #include "PictureDecoder.h"
 #include "TestServer.h"
 
@@ -365,4 +366,44 @@ TEST (PictureDecoder, EveryCutIsRefusedOrWholeAndEveryDamagedByteStaysWithinTheB
             }
         }
     }
+}
+
+TEST (ImageFetch, DecodesPngSuiteFilesOrRefusesTheCorruptOnes)
+{
+    auto suite = juce::File (QUILLMOOR_CORPORA_DIR).getChildFile ("pngsuite/png");
+    auto files = suite.findChildFiles (juce::File::findFiles, false, "*.png");
+    ASSERT_GT (files.size(), 150);
+
+    TestServer server (juce::Array<juce::File> { suite });
+    ASSERT_TRUE (server.isListening()) << server.getStartupProblem();
+
+    // PngSuite's names tell the size: sNN is NN x NN; cdf, cdh and cds are 8 x 32, 32 x 8 and 8 x 8;
+    // all others are 32 x 32. Names starting with x are deliberately corrupt.
+    auto expectedSize = [] (const juce::String& name) -> juce::Point<int> {
+        if (name.startsWith ("s") && name.substring (1, 3).containsOnly ("0123456789"))
+            return { name.substring (1, 3).getIntValue(), name.substring (1, 3).getIntValue() };
+
+        if (name.startsWith ("cdf")) return { 8, 32 };
+        if (name.startsWith ("cdh")) return { 32, 8 };
+        if (name.startsWith ("cds")) return { 8, 8 };
+        return { 32, 32 };
+    };
+
+    for (auto& file : files)
+    {
+        auto name = file.getFileName();
+        auto image = MainComponent::loadImageFromURL (juce::URL (server.getUrl ("/" + name)));
+
+        if (name.startsWith ("x"))
+        {
+            EXPECT_FALSE (image.isValid()) << name;
+        }
+        else
+        {
+            ASSERT_TRUE (image.isValid()) << name;
+            EXPECT_EQ (juce::Point<int> (image.getWidth(), image.getHeight()), expectedSize (name)) << name;
+        }
+    }
+
+    EXPECT_EQ (server.getRequests().size(), files.size());
 }

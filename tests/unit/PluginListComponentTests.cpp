@@ -1,4 +1,3 @@
-#include "BrightScrollbarLookAndFeel.h"
 #include "PluginListComponent.h"
 #include "ViewTestHelpers.h"
 
@@ -33,21 +32,6 @@ namespace
         return grid;
     }
 
-    Rect findColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
-    {
-        Rect found;
-        bool any = false;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y) == colour)
-                {
-                    found = any ? found.getUnion ({ x, y, 1, 1 }) : Rect (x, y, 1, 1);
-                    any = true;
-                }
-
-        return found;
-    }
 }
 
 TEST (PluginGridGeometry, ThreeWaysFromDesignUnitsToPixels)
@@ -205,32 +189,4 @@ TEST (PluginGridPointer, EmptyGridAndEmptyCallbacksDoNothing)
     auto withoutCallbacks = makeGrid (1, 600, 120);
     withoutCallbacks->mouseDown (makeMouseEvent (*withoutCallbacks, { 100.0f, 40.0f }));
     withoutCallbacks->mouseDown (makeMouseEvent (*withoutCallbacks, { 50.0f, 40.0f }));
-}
-
-TEST (BrightScrollbar, FlatTrackAndPlainThumb)
-{
-    BrightScrollbarLookAndFeel lookAndFeel;
-    juce::ScrollBar vertical (true), horizontal (false);
-    const auto track = juce::Colour (0xffececec), thumb = juce::Colour (0xff808080);
-
-    auto draw = [&] (juce::ScrollBar& bar, int w, int h, int start, int size, bool over, bool down) {
-        juce::Image image (juce::Image::RGB, w, h, true);
-        juce::Graphics g (image);
-        lookAndFeel.drawScrollbar (g, bar, 0, 0, w, h, bar.isVertical(), start, size, over, down);
-        return image;
-    };
-
-    auto empty = draw (vertical, 8, 200, 40, 0, false, false);
-    EXPECT_TRUE (findPixelsNotOfColour (empty, empty.getBounds(), track).isEmpty());
-
-    for (auto [over, down] : { std::pair<bool, bool> { false, false }, { true, false }, { true, true } })
-    {
-        auto image = draw (vertical, 8, 200, 40, 100, over, down);
-        EXPECT_EQ (findColour (image, image.getBounds(), thumb), Rect (0, 40, 8, 100));
-        EXPECT_EQ (findColour (image, image.getBounds(), track).getHeight(), 200);
-        EXPECT_TRUE (findPixelsNotOfColour (image, { 0, 0, 8, 40 }, track).isEmpty());
-    }
-
-    auto sideways = draw (horizontal, 200, 8, 30, 50, false, false);
-    EXPECT_EQ (findColour (sideways, sideways.getBounds(), thumb), Rect (30, 0, 50, 8));
 }

@@ -38,6 +38,24 @@ namespace ViewTestHelpers
         return found;
     }
 
+    /** The bounding box of every pixel in the area that has the given colour. */
+    inline juce::Rectangle<int> findColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        juce::Rectangle<int> found;
+        bool any = false;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) == colour)
+                {
+                    auto pixel = juce::Rectangle<int> (x, y, 1, 1);
+                    found = any ? found.getUnion (pixel) : pixel;
+                    any = true;
+                }
+
+        return found;
+    }
+
     inline juce::MouseEvent makeMouseEvent (juce::Component& component, juce::Point<float> position,
                                             juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "../PlatformWindow.h"
 
 #include <vector>
 
@@ -21,30 +21,17 @@
     both ratios, so that the window manager keeps the opening size rather than forcing the ratio
     on a window nobody has resized yet.
 
-    Linux only: elsewhere the framework's constrainer does this job and the class does nothing.
+    The platform's PlatformWindow on X11 (Linux).
 */
-class X11WindowHints : private juce::ComponentListener,
+class X11WindowHints : public PlatformWindow,
+                       private juce::ComponentListener,
                        private juce::Timer
 {
 public:
-    struct SizeRules
-    {
-        int minWidth, minHeight, maxWidth, maxHeight;
-        int aspectWidth, aspectHeight;
-    };
-
     /** Starts keeping the rules and the icon on the given top-level window, for as long as this
         object lives. icons: the same picture in each size drawn. */
-    X11WindowHints (juce::Component& window, SizeRules rules, std::vector<juce::Image> icons);
+    X11WindowHints (juce::Component& window, WindowSizeRules rules, std::vector<juce::Image> icons);
     ~X11WindowHints() override;
-
-    /** True when width x height keeps the minimum, the maximum and the ratio, the ratio to within
-        the rounding of a whole pixel (a window manager rounds one side down). */
-    static bool isWithinRules (const SizeRules&, int width, int height) noexcept;
-
-    /** The size within the rules nearest to width x height: the width is kept where it can be and
-        the height follows it, as window managers do it. */
-    static juce::Point<int> getNearestSizeWithinRules (const SizeRules&, int width, int height) noexcept;
 
 private:
     class Connection;
@@ -59,7 +46,7 @@ private:
     void writeIcon();
 
     juce::Component& window;
-    const SizeRules rules;
+    const WindowSizeRules rules;
     const std::vector<juce::Image> icons;
     static constexpr int settleMilliseconds = 150;
 

@@ -3,39 +3,9 @@
 
 #include "X11WindowHints.h"
 
+#include <QuillmoorIcons.h>
+
 #include <algorithm>
-#include <cstdlib>
-
-//==============================================================================
-bool X11WindowHints::isWithinRules (const SizeRules& r, int width, int height) noexcept
-{
-    return width >= r.minWidth && width <= r.maxWidth
-           && height >= r.minHeight && height <= r.maxHeight
-           && std::abs ((long long) width * r.aspectHeight - (long long) height * r.aspectWidth) < r.aspectWidth;
-}
-
-juce::Point<int> X11WindowHints::getNearestSizeWithinRules (const SizeRules& r, int width, int height) noexcept
-{
-    juce::ignoreUnused (height);
-
-    auto w = juce::jlimit (r.minWidth, r.maxWidth, width);
-    auto h = (int) ((long long) w * r.aspectHeight / r.aspectWidth);
-
-    if (h < r.minHeight)
-    {
-        h = r.minHeight;
-        w = std::min (r.maxWidth, (int) (((long long) h * r.aspectWidth + r.aspectHeight - 1) / r.aspectHeight));
-    }
-    else if (h > r.maxHeight)
-    {
-        h = r.maxHeight;
-        w = (int) ((long long) h * r.aspectWidth / r.aspectHeight);
-    }
-
-    return { w, h };
-}
-
-#if JUCE_LINUX
 
 //==============================================================================
 /** A connection of our own to the window's X server: the framework's connection delivers its
@@ -66,7 +36,7 @@ public:
 };
 
 //==============================================================================
-X11WindowHints::X11WindowHints (juce::Component& w, SizeRules r, std::vector<juce::Image> iconSizes)
+X11WindowHints::X11WindowHints (juce::Component& w, WindowSizeRules r, std::vector<juce::Image> iconSizes)
     : window (w), rules (r), icons (std::move (iconSizes)),
       openingSize (w.getWidth(), w.getHeight())
 {
@@ -239,7 +209,7 @@ void X11WindowHints::timerCallback()
         writeSizeHintsIfGone();
     }
 
-    if (isWithinRules (rules, size.x, size.y))
+    if (rules.isWithinRules (size.x, size.y))
     {
         lastCorrectedFrom = { -1, -1 };
         return;
@@ -254,32 +224,46 @@ void X11WindowHints::timerCallback()
         return;
 
     lastCorrectedFrom = size;
-    auto corrected = getNearestSizeWithinRules (rules, size.x, size.y);
+    auto corrected = rules.getNearestSizeWithinRules (size.x, size.y);
     window.setSize (corrected.x, corrected.y);
 }
 
-#else
-
 //==============================================================================
-class X11WindowHints::Connection
-{};
-
-X11WindowHints::X11WindowHints (juce::Component& w, SizeRules r, std::vector<juce::Image> iconSizes)
-    : window (w), rules (r), icons (std::move (iconSizes))
+namespace
 {
+    /** The program's icon in each size compiled in, smallest first. */
+    std::vector<juce::Image> loadIconSizes()
+    {
+        std::vector<juce::Image> sizes;
+
+        for (int i = 0; i < QuillmoorIcons::namedResourceListSize; ++i)
+        {
+            int bytes = 0;
+
+            if (auto* data = QuillmoorIcons::getNamedResource (QuillmoorIcons::namedResourceList[i], bytes))
+            {
+                auto image = juce::ImageFileFormat::loadFrom (data, (size_t) bytes);
+
+                if (image.isValid())
+                    sizes.push_back (image);
+            }
+        }
+
+        std::sort (sizes.begin(), sizes.end(), [] (const juce::Image& a, const juce::Image& b) { return a.getWidth() < b.getWidth(); });
+        return sizes;
+    }
 }
 
-X11WindowHints::~X11WindowHints() = default;
-
-void X11WindowHints::attachToPeer() {}
-void X11WindowHints::writeSizeHintsIfGone() {}
-void X11WindowHints::writeIcon() {}
-void X11WindowHints::componentMovedOrResized (juce::Component&, bool, bool) {}
-void X11WindowHints::componentVisibilityChanged (juce::Component&) {}
-void X11WindowHints::componentParentHierarchyChanged (juce::Component&) {}
-void X11WindowHints::timerCallback()
+// X11 window managers learn the rules and the icon from the window's properties, which the
+// framework writes without the ratio and with one icon size at most.
+std::unique_ptr<PlatformWindow> PlatformWindow::attach (juce::Component& window, WindowSizeRules rules)
 {
-    juce::ignoreUnused (window, rules, icons, openingSize, hasBeenResized, hasSettledAtOpeningSize, lastCorrectedFrom, connection);
+    return std::make_unique<X11WindowHints> (window, rules, loadIconSizes());
 }
 
-#endif
+juce::String PlatformWindow::describeMissingDisplay()
+{
+    auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    return name.isEmpty() ? "DISPLAY is not set (run it on a desktop, or under Xvfb)"
+                          : "no X server answers on DISPLAY=" + name;
+}

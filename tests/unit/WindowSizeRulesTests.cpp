@@ -1,16 +1,16 @@
-#include "X11WindowHints.h"
+#include "WindowSizeRules.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    const X11WindowHints::SizeRules rules { 300, 200, 9999, 9999, 3, 2 };
+    const WindowSizeRules rules { 300, 200, 9999, 9999, 3, 2 };
 }
 
 // The size the program puts a window to when the window manager left it outside the rules: the
 // width kept where it can be, the height following it, rounded down as window managers do, so
 // that a window manager that holds the rules itself ends at the same size and nobody argues.
-TEST (X11WindowHints, SizesOutsideTheRulesGoToTheNearestWithinThem)
+TEST (WindowSizeRules, SizesOutsideTheRulesGoToTheNearestWithinThem)
 {
     struct Case
     {
@@ -31,20 +31,20 @@ TEST (X11WindowHints, SizesOutsideTheRulesGoToTheNearestWithinThem)
     for (auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
-        auto size = X11WindowHints::getNearestSizeWithinRules (rules, c.w, c.h);
+        auto size = rules.getNearestSizeWithinRules (c.w, c.h);
         EXPECT_EQ (size.x, c.expectedW);
         EXPECT_EQ (size.y, c.expectedH);
-        EXPECT_TRUE (X11WindowHints::isWithinRules (rules, size.x, size.y));
+        EXPECT_TRUE (rules.isWithinRules (size.x, size.y));
     }
 }
 
-TEST (X11WindowHints, TheRatioHoldsToWithinAWholePixel)
+TEST (WindowSizeRules, TheRatioHoldsToWithinAWholePixel)
 {
-    EXPECT_TRUE (X11WindowHints::isWithinRules (rules, 1000, 666));
-    EXPECT_TRUE (X11WindowHints::isWithinRules (rules, 1000, 667));
-    EXPECT_FALSE (X11WindowHints::isWithinRules (rules, 1000, 665));
-    EXPECT_FALSE (X11WindowHints::isWithinRules (rules, 1000, 668));
-    EXPECT_FALSE (X11WindowHints::isWithinRules (rules, 1280, 720));
-    EXPECT_FALSE (X11WindowHints::isWithinRules (rules, 297, 198));
-    EXPECT_FALSE (X11WindowHints::isWithinRules (rules, 10002, 6668));
+    EXPECT_TRUE (rules.isWithinRules (1000, 666));
+    EXPECT_TRUE (rules.isWithinRules (1000, 667));
+    EXPECT_FALSE (rules.isWithinRules (1000, 665));
+    EXPECT_FALSE (rules.isWithinRules (1000, 668));
+    EXPECT_FALSE (rules.isWithinRules (1280, 720));
+    EXPECT_FALSE (rules.isWithinRules (297, 198));
+    EXPECT_FALSE (rules.isWithinRules (10002, 6668));
 }

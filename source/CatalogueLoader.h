@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CatalogueReading.h"
+
+#include <functional>
+#include <memory>
+
+/** One run of the catalogue, as the storefront makes it at start: the catalogue's request, its
+    reading, then every picture it names, one after another (main banners, footers, plug-ins, each
+    in document order), all within one session (kept-alive connections, resolved names, TLS
+    sessions) and one budget of decoded memory. Every failure is a value, and is told on standard
+    error in one line: a catalogue that cannot be fetched or read gives no records; a picture that
+    cannot be fetched or decoded leaves its record without a picture.
+*/
+namespace CatalogueLoader
+{
+    /** The whole run on the calling thread; blocks until every picture has been fetched or has
+        failed. The records, or nullptr when the catalogue could not be fetched or read. */
+    std::unique_ptr<CatalogueRecords> load (const juce::URL& endpoint);
+
+    /** Starts load() on a detached thread of its own (counted by DetachedWork) and returns at once.
+
+        isWanted is asked once, on that thread, while the message thread is held: when it says no,
+        or the application is quitting, nothing is requested. deliver is called on the message
+        thread with the records, once, after the last picture; if the application has begun to quit
+        by then it is never called, and the records are deleted on the worker. Both functions are
+        destroyed on the worker or the message thread, whichever lets go last.
+    */
+    void loadInBackground (const juce::URL& endpoint,
+                           std::function<bool()> isWanted,
+                           std::function<void (CatalogueRecords&)> deliver);
+
+    /** One picture as the run fetches it: the share-link rewrite, the request within the session,
+        the decoder within the budget. An invalid image on any failure, and a line on standard error
+        saying why. */
+    juce::Image loadPicture (const juce::URL& address, HttpFetch::Session& session, PictureDecoder::Budget& budget);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "WindowSizeRules.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** What the platform's window system must be told about the main window beyond what the
+    framework tells it (on X11: the size rules with their ratio, and the icon in every size). One
+    file per platform (native/PlatformWindow_*.cpp), chosen by the build.
+*/
+class PlatformWindow
+{
+public:
+    virtual ~PlatformWindow() = default;
+
+    /** Starts keeping the rules and the icon on the given top-level window, for as long as the
+        returned object lives. nullptr where the framework's constrainer and the program's
+        resources do the whole job. */
+    static std::unique_ptr<PlatformWindow> attach (juce::Component& window, WindowSizeRules rules);
+
+    /** Why no window can be shown when the desktop has no display, in the platform's words. */
+    static juce::String describeMissingDisplay();
+};

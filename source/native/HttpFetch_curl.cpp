@@ -1,0 +1,277 @@
+#include "../HttpFetch.h"
+#include "../HttpFetchSettings.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+// Requests go to libcurl directly, configured as the framework configures it: the same user agent,
+// redirects, no time-out, certificates checked. The framework's own stream reports a refused
+// connection as connected, and waits 100 ms before every request's first byte.
+namespace HttpFetch
+{
+    void initialiseOnce()
+    {
+        // Never paired with curl_global_cleanup(): a worker may still be using the library when the
+        // process ends, and the process's end releases everything anyway.
+        static std::once_flag once;
+        std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
+    }
+
+    bool canInitialiseOnAnyThread()
+    {
+#ifdef CURL_VERSION_THREADSAFE
+        return (curl_version_info (CURLVERSION_NOW)->features & CURL_VERSION_THREADSAFE) != 0;
+#else
+        return false;
+#endif
+    }
+
+    namespace
+    {
+        struct EasyHandleDeleter
+        {
+            void operator() (CURL* handle) const noexcept { curl_easy_cleanup (handle); }
+        };
+
+        /** The body as it arrives. Its block grows by doubling: appending chunk by chunk to a block of
+        exactly the size so far would copy a large body over and over. */
+        struct ArrivingBody
+        {
+            juce::MemoryBlock& block;
+            size_t size = 0;
+            bool tooLarge = false;
+        };
+
+        size_t appendToBody (char* data, size_t size, size_t count, void* userData) noexcept
+        {
+            auto numBytes = size * count;
+            auto& body = *static_cast<ArrivingBody*> (userData);
+
+            // An exception must not unwind through libcurl. Returning a short count aborts the
+            // transfer, and the body keeps what it had.
+            if (numBytes > maxBodySize - body.size)
+            {
+                body.tooLarge = true;
+                return 0;
+            }
+
+            try
+            {
+                if (body.block.getSize() - body.size < numBytes)
+                    body.block.setSize (juce::jlimit (body.size + numBytes, maxBodySize, body.block.getSize() * 2 + 16384));
+
+                std::memcpy (static_cast<char*> (body.block.getData()) + body.size, data, numBytes);
+                body.size += numBytes;
+                return numBytes;
+            }
+            catch (...)
+            {
+                return 0;
+            }
+        }
+
+        /** Watches a transfer for silence. Any byte that arrives, of a header or of the body, moves
+        the last sign of life on; only a whole window without one gives the transfer up. */
+        struct StallWatch
+        {
+            using Clock = std::chrono::steady_clock;
+
+            std::chrono::milliseconds window = Settings::getStallWindow();
+            Clock::time_point lastActivity = Clock::now();
+            curl_off_t lastReceived = 0;
+            bool stalled = false;
+
+            void noteActivity() noexcept { lastActivity = Clock::now(); }
+        };
+
+        // libcurl calls this often while data moves and about once a second while nothing does.
+        int checkForStall (void* userData, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) noexcept
+        {
+            auto& watch = *static_cast<StallWatch*> (userData);
+
+            if (received != watch.lastReceived)
+            {
+                watch.lastReceived = received;
+                watch.noteActivity();
+                return 0;
+            }
+
+            if (StallWatch::Clock::now() - watch.lastActivity >= watch.window)
+            {
+                watch.stalled = true;
+                return 1;
+            }
+
+            return 0;
+        }
+
+        size_t noteHeader (char*, size_t size, size_t count, void* userData) noexcept
+        {
+            static_cast<StallWatch*> (userData)->noteActivity();
+            return size * count;
+        }
+
+        Failure classify (CURLcode code, long status)
+        {
+            auto isOneOf = [code] (std::initializer_list<CURLcode> codes) {
+                return std::find (codes.begin(), codes.end(), code) != codes.end();
+            };
+
+            if (code == CURLE_OK)
+                return Failure::none;
+
+            if (code == CURLE_URL_MALFORMAT)
+                return Failure::unusableAddress;
+
+            // The address itself was checked to be http or https: after a redirect's response it was
+            // the redirect's target that was refused; otherwise the answer was no HTTP.
+            if (code == CURLE_UNSUPPORTED_PROTOCOL)
+                return status >= 300 && status < 400 ? Failure::redirectRefused : Failure::noResponse;
+
+            if (code == CURLE_TOO_MANY_REDIRECTS)
+                return Failure::tooManyRedirects;
+
+            if (isOneOf ({ CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_RESOLVE_PROXY }))
+                return Failure::hostNotFound;
+
+            if (isOneOf ({ CURLE_SSL_CONNECT_ERROR, CURLE_PEER_FAILED_VERIFICATION, CURLE_SSL_CERTPROBLEM,
+                           CURLE_SSL_CIPHER, CURLE_SSL_CACERT_BADFILE, CURLE_SSL_ISSUER_ERROR,
+                           CURLE_SSL_PINNEDPUBKEYNOTMATCH, CURLE_SSL_INVALIDCERTSTATUS, CURLE_SSL_CRL_BADFILE,
+                           CURLE_USE_SSL_FAILED }))
+                return Failure::secureConnectionFailed;
+
+            // A transfer cut short after its status line still delivered a response.
+            if (status != 0)
+                return Failure::none;
+
+            if (isOneOf ({ CURLE_COULDNT_CONNECT, CURLE_OPERATION_TIMEDOUT }))
+                return Failure::cannotConnect;
+
+            if (isOneOf ({ CURLE_GOT_NOTHING, CURLE_RECV_ERROR, CURLE_SEND_ERROR, CURLE_PARTIAL_FILE }))
+                return Failure::noResponse;
+
+            return Failure::otherError;
+        }
+    }
+
+    /** One easy handle for the whole session: libcurl keeps its connections, its cache of resolved
+    names and its TLS sessions with the handle, in memory, and drops them all with it. */
+    struct Session::Connection
+    {
+        std::unique_ptr<CURL, EasyHandleDeleter> handle;
+        bool usable = false;
+
+        Connection()
+        {
+            initialiseOnce();
+            handle.reset (curl_easy_init());
+
+            if (handle == nullptr)
+                return;
+
+            auto* h = handle.get();
+            auto userAgent = juce::String ("curl/") + curl_version_info (CURLVERSION_NOW)->version;
+
+            auto extraCertificates = Settings::getExtraTrustedCertificates();
+
+            usable = // Only web addresses, also after a redirect: the program makes HTTP GETs only.
+#if LIBCURL_VERSION_NUM >= 0x075500
+                curl_easy_setopt (h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK
+#else
+                curl_easy_setopt (h, CURLOPT_PROTOCOLS, (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS)) == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_REDIR_PROTOCOLS, (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS)) == CURLE_OK
+#endif
+                && curl_easy_setopt (h, CURLOPT_HTTPGET, 1L) == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_MAXREDIRS, 5L) == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_USERAGENT, userAgent.toRawUTF8()) == CURLE_OK
+                // Signals cannot reach the right thread; name look-ups must not use them.
+                && curl_easy_setopt (h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK
+                // A peer that vanished (a laptop that slept, a Wi-Fi change) is noticed by the
+                // system, also on a connection kept open between two requests.
+                && curl_easy_setopt (h, CURLOPT_TCP_KEEPALIVE, 1L) == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_TCP_KEEPIDLE, 30L) == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_TCP_KEEPINTVL, 15L) == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_WRITEFUNCTION, appendToBody) == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_HEADERFUNCTION, noteHeader) == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_XFERINFOFUNCTION, checkForStall) == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK
+                && (extraCertificates.empty()
+                    || curl_easy_setopt (h, CURLOPT_CAINFO, extraCertificates.c_str()) == CURLE_OK);
+        }
+    };
+
+    Session::Session() : connection (std::make_unique<Connection>()) {}
+    Session::~Session() = default;
+
+    Result Session::get (const juce::URL& address, juce::MemoryBlock& body)
+    {
+        body.reset();
+
+        auto text = makeRequestable (address.toString (true));
+
+        if (! (text.startsWithIgnoreCase ("http://") || text.startsWithIgnoreCase ("https://")))
+            return { Failure::unusableAddress, 0 };
+
+        if (! connection->usable)
+            return { Failure::otherError, 0 };
+
+        auto* handle = connection->handle.get();
+
+        if (curl_easy_setopt (handle, CURLOPT_URL, text.toRawUTF8()) != CURLE_OK)
+            return { Failure::unusableAddress, 0 };
+
+        auto attempt = [&] (bool onFreshConnection, bool& wasReused) {
+            body.reset();
+            ArrivingBody arriving { body };
+            StallWatch watch;
+
+            auto configured = curl_easy_setopt (handle, CURLOPT_WRITEDATA, &arriving) == CURLE_OK
+                              && curl_easy_setopt (handle, CURLOPT_HEADERDATA, &watch) == CURLE_OK
+                              && curl_easy_setopt (handle, CURLOPT_XFERINFODATA, &watch) == CURLE_OK
+                              && curl_easy_setopt (handle, CURLOPT_FRESH_CONNECT, onFreshConnection ? 1L : 0L) == CURLE_OK;
+
+            if (! configured)
+                return Result { Failure::otherError, 0 };
+
+            auto code = curl_easy_perform (handle);
+            body.setSize (arriving.size);
+
+            long status = 0, numNewConnections = 0;
+            curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+            curl_easy_getinfo (handle, CURLINFO_NUM_CONNECTS, &numNewConnections);
+            wasReused = numNewConnections == 0;
+
+            Result result { classify (code, status), status };
+
+            if (arriving.tooLarge)
+                result.failure = Failure::bodyTooLarge;
+            else if (watch.stalled)
+                result.failure = Failure::stalled;
+
+            if (! result.succeeded())
+                body.reset();
+
+            return result;
+        };
+
+        bool wasReused = false;
+        auto result = attempt (false, wasReused);
+
+        // A kept-alive connection can turn out unusable only once it is used: the server closed it
+        // meanwhile (libcurl itself retries that case), or sent more than the length it announced
+        // last time, so that the leftover bytes stand where this answer should begin. Such a request
+        // goes again, once, over a new connection, as it would have gone without the reuse.
+        if (wasReused && result.status == 0 && (result.failure == Failure::noResponse || result.failure == Failure::otherError))
+            result = attempt (true, wasReused);
+
+        return result;
+    }
+
+}

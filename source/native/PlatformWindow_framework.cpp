@@ -1,0 +1,12 @@
+#include "../PlatformWindow.h"
+
+// The framework's constrainer keeps the size rules, and the icon comes from the program's resources.
+std::unique_ptr<PlatformWindow> PlatformWindow::attach (juce::Component&, WindowSizeRules)
+{
+    return nullptr;
+}
+
+juce::String PlatformWindow::describeMissingDisplay()
+{
+    return "no display to show the window on";
+}

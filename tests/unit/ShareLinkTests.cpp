@@ -1,0 +1,14 @@
+#include "MainComponent.h"
+#include "ShareLinkCases.h"
+
+#include <gtest/gtest.h>
+
+TEST (ShareLinkRewrite, TurnsShareAddressesIntoDirectDownloads)
+{
+    for (auto& c : rewriteCases)
+        EXPECT_EQ (MainComponent::rewriteShareLink (juce::String ("https://") + c.address),
+                   juce::String ("https://") + c.requested)
+            << c.address;
+
+    EXPECT_EQ (MainComponent::rewriteShareLink ({}), juce::String());
+}
