@@ -191,7 +191,7 @@ int main (int argc, char** argv)
 
     // The peer's image under an X server: ARGB.
     s.viewImage = juce::Image (juce::Image::ARGB, s.window->getWidth(), s.window->getHeight(), true);
-    s.gridImage = juce::Image (juce::Image::ARGB, s.seam (*view).viewport().getWidth(), s.seam (*view).viewport().getHeight(), true);
+    s.gridImage = juce::Image (juce::Image::ARGB, seam (*s.view).viewport().getWidth(), seam (*s.view).viewport().getHeight(), true);
     scene = &s;
 
     if (argc >= 4 && std::strcmp (argv[2], "--save") == 0)

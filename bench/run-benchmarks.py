@@ -501,9 +501,9 @@ COMMANDS = """## What is measured, and how
   program with that floor plus the program's own time to first frame, run by run: each run's time
   to content is divided by the same run's curl time plus its own first frame.
 - **Time to content, fetched through the framework's web stream**: the same measure of
-  `quillmoor-installer-bench-framework-stream`, the benchmark build compiled with
-  `QUILLMOOR_BENCHMARK_FRAMEWORK_STREAM` so that every request goes through `juce::WebInputStream`
-  as on other platforms (3 runs): what fetching through libcurl directly saves.
+  `quillmoor-installer-bench-framework-stream`, the benchmark build whose fetch backend is
+  `bench/HttpFetch_frameworkStream.cpp`, so that every request goes through `juce::WebInputStream`
+  (3 runs): what fetching through libcurl directly saves.
 - **Peak resident memory**: `ru_maxrss` of the finished process (`wait4`), for a run that starts,
   shows the catalogue, sits for %(steady).0f s and is closed with the window manager's close message
   (`send-close-message`). The floor is the decoded pictures' own size, w x h x 4 summed over the
