@@ -119,13 +119,24 @@ def populated(session, demo):
 
 
 def serverDown(session):
-    time.sleep(1.0)
-    first = session.screenshot()
-    time.sleep(0.5)
-    second = session.screenshot()
-
     spinners = [(632, 113, 17, 17), (632, 667, 17, 17)]
     inSpinner = lambda x, y: any(sx <= x < sx + w and sy <= y < sy + h for sx, sy, w, h in spinners)
+
+    # Compared from the first whole frame of the waiting view on: a slow start (under a sanitizer)
+    # shows the window before its first paint, or the framework's first window, which it then
+    # replaces (looked for again until the one at the opening size is found).
+    def drawn(s):
+        if (s.width, s.height) != (1280, 720):
+            session.findWindow()
+            return None
+        header = isColour(s.pixel(5, 5), BLACK) and isColour(s.pixel(1270, 50), BLACK)
+        return s if header and all(isColour(s.pixel(x, y), WHITE) for x in (5, 1270) for y in (60, 400, 715)) else None
+
+    first = waitFor(lambda: drawn(session.screenshot()), 30)
+    if not check(first, "the waiting view was never drawn at 1280 x 720"):
+        return
+    time.sleep(0.5)
+    second = session.screenshot()
     changed = [(x, y) for y in range(720) for x in range(1280) if first.pixel(x, y) != second.pixel(x, y)]
     check(changed, "nothing changed on screen in half a second: the spinners do not turn")
     check(all(inSpinner(x, y) for x, y in changed), "pixels outside the spinners changed: %s" % changed[:5])
