@@ -342,7 +342,7 @@ namespace HttpFetch
                 result.failure = Failure::headersTooLarge;
             else if (watch.codingRefused)
                 result.failure = Failure::transferCodingRefused;
-            else if (watch.deadlinePassed || (code == CURLE_OPERATION_TIMEDOUT && Clock::now() >= limits.deadline))
+            else if (watch.deadlinePassed || (code == CURLE_OPERATION_TIMEDOUT && timeLeft > 0))
                 result.failure = Failure::deadlinePassed;
             else if (watch.stalled)
                 result.failure = Failure::stalled;
