@@ -142,6 +142,10 @@ class CountingWriter:
     def flush(self):
         self.inner.flush()
 
+    def __getattr__(self, name):
+        # Everything else (closed, close) as the writer itself has it.
+        return getattr(self.inner, name)
+
 
 class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "CatalogueTestServer/1.0"

@@ -363,8 +363,8 @@ TEST_F (CatalogueWorker, AViewGoneBeforeTheWorkerStartsCausesNoRequest)
 }
 
 // No time-out cuts the wait short: the worker still waits for the answer well after any time-out
-// would have given up, and gives up only when nothing has arrived for a whole stall window (the
-// test's 5 s here, 60 s in the program). The view then keeps waiting.
+// would have given up, and gives up only when less than the minimum rate has arrived in a whole
+// stall window (the test's 5 s here, 30 s in the program). The view then keeps waiting.
 TEST_F (CatalogueWorker, AServerThatNeverAnswersIsGivenUpOnlyAfterTheStallWindow)
 {
     HttpFetch::TestSettings::setStallWindow (std::chrono::seconds (5));
