@@ -23,9 +23,11 @@ namespace CatalogueReading
     constexpr size_t maxPictureBytes = (size_t) (PictureDecoder::maxPixels * PictureDecoder::bytesChargedPerPixel);
 
     /** How long a catalogue's pictures may take in all, counted from the catalogue's arrival: 2
-        minutes. A catalogue of forty plug-ins (5 MB of pictures) comes whole in 43 s over a
-        1 Mbit/s link; when the time passes, the picture on its way and those not yet asked for
-        fail, and the storefront shows what arrived. */
+        minutes. Over a 1 Mbit/s link with a 100 ms round trip the demo's 12 pictures (606 KB) took
+        7.7 s and 45 pictures (2.9 MB) 35 s, so this holds about 10 MB of pictures at that rate.
+        When the time passes, the picture on its way and those not yet asked for fail, and the
+        storefront shows what arrived, instead of whatever a slow server makes of it (13 pictures
+        behind silent redirects once held it empty for about 80 minutes). */
     constexpr std::chrono::seconds picturesTimeLimit { 120 };
 
     /** picturesTimeLimit, unless a test has set another (HttpFetch::TestSettings). */

@@ -26,9 +26,9 @@ namespace HttpFetch
     constexpr std::chrono::seconds stallWindow { 30 };
 
     /** The bytes a transfer must receive in every stall window, headers and body together and all
-        of its redirects counted as one transfer: 1 KiB, a thousandth of what a 1 Mbit/s link
-        carries in that time, yet more than the headers of one answer, so that a redirect chain
-        that is silent before every hop is given up as a whole. */
+        of its redirects counted as one transfer: 1 KiB, under a thousandth of what a 1 Mbit/s link
+        carried in that time here (85 KB a second), yet more than the headers of a few answers, so
+        that a redirect chain that is silent before every hop is given up as a whole. */
     constexpr juce::int64 minBytesPerStallWindow = 1024;
 
     /** The most header bytes one request may receive, its redirects' headers included: 64 KiB.
