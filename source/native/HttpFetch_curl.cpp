@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -162,11 +163,14 @@ namespace HttpFetch
                 return 0;
             }
 
+            // Compared byte by byte: a header's bytes need not be text.
             static constexpr char transferEncoding[] = "transfer-encoding:";
             constexpr auto nameLength = sizeof (transferEncoding) - 1;
+            auto isTransferEncoding = numBytes > nameLength
+                                      && std::equal (transferEncoding, transferEncoding + nameLength, data,
+                                                     [] (char name, char c) { return name == (char) std::tolower ((unsigned char) c); });
 
-            if (numBytes > nameLength && juce::String (data, nameLength).equalsIgnoreCase (transferEncoding)
-                && ! namesOnlyPlainCodings (juce::String::fromUTF8 (data, (int) numBytes)))
+            if (isTransferEncoding && ! namesOnlyPlainCodings (juce::String::fromUTF8 (data, (int) numBytes)))
             {
                 watch.codingRefused = true;
                 return 0;
