@@ -49,6 +49,11 @@ def writeCatalogues(folder):
                "Plugins": [plugin(i, "drip/1100/20000/noise.png?n=%d" % i) for i in range(13)]},
               open(os.path.join(folder, "slow.json"), "w"))
 
+    # 13 pictures of 300 MiB each, without a length: each stopped at a picture's cap.
+    json.dump({"Main Banners": banners("red.png"), "Footers": [],
+               "Plugins": [plugin(i, "pad-unannounced/300/?n=%d" % i) for i in range(13)]},
+              open(os.path.join(folder, "large.json"), "w"))
+
     # 13 pictures behind five redirects each, every hop after 29 s of silence.
     json.dump({"Main Banners": banners("red.png"), "Footers": [],
                "Plugins": [plugin(i, "silent-redirect/5/29000/red.png?n=%d" % i) for i in range(13)]},
@@ -61,6 +66,7 @@ CASES = [
     ("45 pictures over 1 Mbit/s, 100 ms round trip", "/forty.json", 1000),
     ("13 pictures just above the minimum rate", "/slow.json", None),
     ("13 pictures behind redirects silent 29 s before each hop", "/silent.json", None),
+    ("13 pictures of 300 MiB without a length", "/large.json", None),
     ("250 MiB catalogue with its length", "/pad/250/", None),
     ("250 MiB catalogue without a length", "/pad-unannounced/250/", None),
     ("256 MiB inflated from 255 KB of gzip", "/gzip-transfer/256/", None),
