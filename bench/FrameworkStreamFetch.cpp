@@ -2,7 +2,7 @@
 
 namespace HttpFetch
 {
-    bool getWithFrameworkStream (const juce::URL& address, juce::MemoryBlock& body)
+    bool getWithFrameworkStream (const juce::URL& address, juce::MemoryBlock& body, const Limits& limits)
     {
         body.reset();
 
@@ -13,9 +13,9 @@ namespace HttpFetch
             return false;
 
         // One byte more than allowed tells a body that is too large from one that fits exactly.
-        stream.readIntoMemoryBlock (body, (juce::pointer_sized_int) maxBodySize + 1);
+        stream.readIntoMemoryBlock (body, (juce::pointer_sized_int) limits.maxBodyBytes + 1);
 
-        if (body.getSize() > maxBodySize)
+        if (body.getSize() > limits.maxBodyBytes)
         {
             body.reset();
             return false;

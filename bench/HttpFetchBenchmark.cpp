@@ -1,6 +1,7 @@
 // Times sequential GETs of one address, made the program's way (HttpFetch::get) and through the
 // framework's web stream (HttpFetch::getWithFrameworkStream), and prints what each took.
 //   quillmoor_http_benchmark <address> [number of requests]
+#include "CatalogueReading.h"
 #include "FrameworkStreamFetch.h"
 
 #include <algorithm>
@@ -9,8 +10,11 @@
 
 namespace
 {
-    void measure (const char* name, bool (*fetch) (const juce::URL&, juce::MemoryBlock&), const juce::URL& address, int count)
+    void measure (const char* name, bool (*fetch) (const juce::URL&, juce::MemoryBlock&, const HttpFetch::Limits&),
+                  const juce::URL& address, int count)
     {
+        // As a picture is fetched.
+        const HttpFetch::Limits limits { CatalogueReading::maxPictureBytes };
         std::vector<double> milliseconds;
         juce::MemoryBlock body;
         int numConnected = 0;
@@ -18,7 +22,7 @@ namespace
         for (int i = 0; i < count + 3; ++i)
         {
             auto start = juce::Time::getHighResolutionTicks();
-            auto connected = fetch (address, body);
+            auto connected = fetch (address, body, limits);
             auto elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1000.0;
 
             if (i >= 3) // the first few warm up the connection machinery

@@ -14,13 +14,13 @@ namespace HttpFetch
     Session::Session() : connection (std::make_unique<Connection>()) {}
     Session::~Session() = default;
 
-    Result Session::get (const juce::URL& address, juce::MemoryBlock& body)
+    Result Session::get (const juce::URL& address, juce::MemoryBlock& body, const Limits& limits)
     {
         auto requestable = juce::URL::createWithoutParsing (makeRequestable (address.toString (true)));
 
-        if (getWithFrameworkStream (requestable, body))
-            return { Failure::none, 200 };
+        if (getWithFrameworkStream (requestable, body, limits))
+            return { Failure::none, 200, limits.maxBodyBytes };
 
-        return { Failure::noResponse, 0 };
+        return { Failure::noResponse, 0, limits.maxBodyBytes };
     }
 }

@@ -1,5 +1,6 @@
 #include "CatalogueChecker.h"
 #include "LinkOpener.h"
+#include "LocalFile.h"
 #include "MainViewGeometry.h"
 #include "StorefrontSizes.h"
 
@@ -141,14 +142,18 @@ bool CatalogueChecker::readCatalogue (juce::MemoryBlock& body)
         if (file.isDirectory())
             file = file.getChildFile ("catalogue.json");
 
-        if (! file.existsAsFile() || ! file.loadFileAsData (body))
+        auto whyNot = LocalFile::readWithin (file.getParentDirectory(), file.getFileName(), maxCatalogueBytes, body);
+
+        if (whyNot.isNotEmpty())
         {
-            add (Level::error, "catalogue", "cannot read the file " + file.getFullPathName());
+            add (Level::error, "catalogue", "unreadable, the storefront stays empty: the file " + shown (file.getFullPathName()) + " " + whyNot);
             return false;
         }
 
         localFolder = file.getParentDirectory();
     }
+
+    picturesDeadline = CatalogueReading::getPicturesDeadline();
 
     if (! CatalogueReading::readCatalogue (body, records, failure, &root))
     {
@@ -276,20 +281,25 @@ CatalogueReading::Picture CatalogueChecker::loadPicture (const juce::URL& addres
     {
         auto path = juce::URL::removeEscapeChars (text.upToFirstOccurrenceOf ("?", false, false))
                         .trimCharactersAtStart ("/");
-        auto file = localFolder.getChildFile (path);
+        CatalogueReading::Picture missing;
         juce::MemoryBlock body;
 
-        if (! file.isAChildOf (localFolder) || ! file.existsAsFile() || ! file.loadFileAsData (body))
+        if (HttpFetch::Clock::now() >= picturesDeadline)
         {
-            CatalogueReading::Picture missing;
-            missing.failure = "no such file beside the catalogue: " + CatalogueReading::makePrintable (path);
+            missing.failure = CatalogueReading::describeFailedRequest (address, { HttpFetch::Failure::deadlinePassed });
+            return missing;
+        }
+
+        if (auto whyNot = LocalFile::readWithin (localFolder, path, CatalogueReading::maxPictureBytes, body); whyNot.isNotEmpty())
+        {
+            missing.failure = "the file " + shown (path) + " " + whyNot;
             return missing;
         }
 
         return CatalogueReading::decodePicture (body, pictureBudget);
     }
 
-    return CatalogueReading::fetchPicture (address, session, pictureBudget);
+    return CatalogueReading::fetchPicture (address, session, pictureBudget, picturesDeadline);
 }
 
 void CatalogueChecker::checkPicture (const juce::var& entry, const juce::String& entryLocation, const juce::URL& address,

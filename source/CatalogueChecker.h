@@ -58,10 +58,11 @@ private:
     CatalogueReading::Picture loadPicture (const juce::URL& address);
 
     juce::String source;
-    HttpFetch::Session session;           // the catalogue's requests share it, as the program's do
-    PictureDecoder::Budget pictureBudget; // and its pictures this, as the program's do
-    long status = 0;                      // the HTTP status the catalogue came with
-    juce::File localFolder;               // the folder of a local catalogue; relative picture addresses name files in it
+    HttpFetch::Session session;                    // the catalogue's requests share it, as the program's do
+    PictureDecoder::Budget pictureBudget;          // and its pictures this, as the program's do
+    HttpFetch::Clock::time_point picturesDeadline; // the pictures' deadline, set at the catalogue's arrival
+    long status = 0;                               // the HTTP status the catalogue came with
+    juce::File localFolder;                        // the folder of a local catalogue; relative picture addresses name files in it
     bool catalogueUnreadable = false;
     std::vector<Finding> findings;
 

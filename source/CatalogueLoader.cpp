@@ -47,9 +47,10 @@ namespace CatalogueLoader
         }
     }
 
-    juce::Image loadPicture (const juce::URL& address, HttpFetch::Session& session, PictureDecoder::Budget& budget)
+    juce::Image loadPicture (const juce::URL& address, HttpFetch::Session& session, PictureDecoder::Budget& budget,
+                             HttpFetch::Clock::time_point deadline)
     {
-        auto picture = CatalogueReading::fetchPicture (address, session, budget);
+        auto picture = CatalogueReading::fetchPicture (address, session, budget, deadline);
 
         if (! picture.image.isValid())
             CatalogueReading::tellWhy ("picture", address, picture.failure);
@@ -69,6 +70,7 @@ namespace CatalogueLoader
         if (answer.succeeded())
         {
             QUILLMOOR_BENCHMARK_PROBE ("catalogue-received");
+            const auto picturesDeadline = CatalogueReading::getPicturesDeadline();
             auto records = std::make_unique<CatalogueRecords>();
 
             if (CatalogueReading::readCatalogue (body, *records, failure))
@@ -76,17 +78,18 @@ namespace CatalogueLoader
                 body.reset();
 
                 // One picture after another; a failed one leaves its record without a picture.
-                // Together the pictures stay within one budget: once it is spent, the rest fail.
+                // Together the pictures stay within one budget and one deadline: once the budget
+                // is spent or the deadline has passed, the rest fail.
                 PictureDecoder::Budget pictureBudget;
 
                 for (auto* banner : records->mainBanners)
-                    banner->image = loadPicture (banner->imageUrl, session, pictureBudget);
+                    banner->image = loadPicture (banner->imageUrl, session, pictureBudget, picturesDeadline);
 
                 for (auto* footer : records->footers)
-                    footer->image = loadPicture (footer->imageUrl, session, pictureBudget);
+                    footer->image = loadPicture (footer->imageUrl, session, pictureBudget, picturesDeadline);
 
                 for (auto* plugin : records->plugins)
-                    plugin->image = loadPicture (plugin->imageUrl, session, pictureBudget);
+                    plugin->image = loadPicture (plugin->imageUrl, session, pictureBudget, picturesDeadline);
 
                 QUILLMOOR_BENCHMARK_PROBE ("pictures-fetched");
                 return records;

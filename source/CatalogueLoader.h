@@ -8,7 +8,8 @@
 /** One run of the catalogue, as the storefront makes it at start: the catalogue's request, its
     reading, then every picture it names, one after another (main banners, footers, plug-ins, each
     in document order), all within one session (kept-alive connections, resolved names, TLS
-    sessions) and one budget of decoded memory. Every failure is a value, and is told on standard
+    sessions), one budget of decoded memory and one deadline for the pictures
+    (CatalogueReading::picturesTimeLimit from the catalogue's arrival). Every failure is a value, and is told on standard
     error in one line: a catalogue that cannot be fetched or read gives no records; a picture that
     cannot be fetched or decoded leaves its record without a picture.
 */
@@ -30,8 +31,9 @@ namespace CatalogueLoader
                            std::function<bool()> isWanted,
                            std::function<void (CatalogueRecords&)> deliver);
 
-    /** One picture as the run fetches it: the share-link rewrite, the request within the session,
-        the decoder within the budget. An invalid image on any failure, and a line on standard error
-        saying why. */
-    juce::Image loadPicture (const juce::URL& address, HttpFetch::Session& session, PictureDecoder::Budget& budget);
+    /** One picture as the run fetches it: the share-link rewrite, the request within the session
+        and by the deadline, the decoder within the budget. An invalid image on any failure, and a
+        line on standard error saying why. */
+    juce::Image loadPicture (const juce::URL& address, HttpFetch::Session& session, PictureDecoder::Budget& budget,
+                             HttpFetch::Clock::time_point deadline = HttpFetch::Clock::time_point::max());
 }

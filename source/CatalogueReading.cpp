@@ -1,4 +1,5 @@
 #include "CatalogueReading.h"
+#include "HttpFetchSettings.h"
 #include "ShareLink.h"
 
 #include <cstdio>
@@ -129,13 +130,25 @@ namespace CatalogueReading
         return picture;
     }
 
-    Picture fetchPicture (const juce::URL& url, HttpFetch::Session& session, PictureDecoder::Budget& budget)
+    std::chrono::milliseconds getPicturesTimeLimit()
+    {
+        auto forTests = HttpFetch::Settings::getPicturesTimeLimitForTests();
+        return forTests.count() > 0 ? forTests : std::chrono::milliseconds (picturesTimeLimit);
+    }
+
+    HttpFetch::Clock::time_point getPicturesDeadline()
+    {
+        return HttpFetch::Clock::now() + getPicturesTimeLimit();
+    }
+
+    Picture fetchPicture (const juce::URL& url, HttpFetch::Session& session, PictureDecoder::Budget& budget,
+                          HttpFetch::Clock::time_point deadline)
     {
         // Taken as text and requested exactly as written: parsing it again would re-encode its query.
         auto address = juce::URL::createWithoutParsing (ShareLink::rewrite (url.toString (true)));
 
         juce::MemoryBlock body;
-        auto answer = session.get (address, body);
+        auto answer = session.get (address, body, { maxPictureBytes, deadline });
 
         if (! answer.succeeded())
         {
@@ -156,7 +169,7 @@ namespace CatalogueReading
     HttpFetch::Result fetchCatalogue (const juce::URL& address, HttpFetch::Session& session,
                                       juce::MemoryBlock& body, juce::String& failure)
     {
-        auto answer = session.get (address, body);
+        auto answer = session.get (address, body, { maxCatalogueBytes });
 
         if (! answer.succeeded())
             failure = describeFailedRequest (address, answer);
@@ -236,6 +249,34 @@ namespace CatalogueReading
 
             if (! text.startsWithIgnoreCase ("http://") && ! text.startsWithIgnoreCase ("https://"))
                 return "not an http or https address";
+        }
+
+        using HttpFetch::Failure;
+
+        switch (result.failure)
+        {
+            case Failure::bodyTooLarge:
+            case Failure::headersTooLarge:
+            case Failure::transferCodingRefused:
+                return "refused: " + HttpFetch::describe (result);
+
+            case Failure::deadlinePassed:
+                return "not fetched in time: the " + juce::String ((double) getPicturesTimeLimit().count() / 1000.0)
+                       + " s the pictures have from the catalogue's arrival ran out";
+
+            case Failure::stalled:
+                return "given up: " + HttpFetch::describe (result);
+
+            case Failure::none:
+            case Failure::unusableAddress:
+            case Failure::hostNotFound:
+            case Failure::cannotConnect:
+            case Failure::secureConnectionFailed:
+            case Failure::redirectRefused:
+            case Failure::tooManyRedirects:
+            case Failure::noResponse:
+            case Failure::otherError:
+                break;
         }
 
         return "no answer: " + HttpFetch::describe (result);

@@ -4,6 +4,7 @@
 #include "HttpFetch.h"
 #include "PictureDecoder.h"
 
+#include <chrono>
 
 /** How the program fetches and reads a catalogue and its pictures, with the reason for each
     failure in words. The program's worker and quillmoor-catalogue-check both go through here, so
@@ -14,6 +15,27 @@
 */
 namespace CatalogueReading
 {
+    /** The most bytes a picture's body may have: the decoded pixels of the largest picture the
+        decoder accepts (PictureDecoder::maxPixels at 4 bytes a pixel), 256 MiB. Every format it
+        reads compresses, so a body larger than its own picture decoded holds something other than
+        pixels, and the budget could never take a picture bigger than that. The transfer stops at
+        the next byte. */
+    constexpr size_t maxPictureBytes = (size_t) (PictureDecoder::maxPixels * PictureDecoder::bytesChargedPerPixel);
+
+    /** How long a catalogue's pictures may take in all, counted from the catalogue's arrival: 2
+        minutes. Over a 1 Mbit/s link with a 100 ms round trip the demo's 12 pictures (606 KB) took
+        7.7 s and 45 pictures (2.9 MB) 35 s, so this holds about 10 MB of pictures at that rate.
+        When the time passes, the picture on its way and those not yet asked for fail, and the
+        storefront shows what arrived, instead of whatever a slow server makes of it (13 pictures
+        behind silent redirects once held it empty for about 80 minutes). */
+    constexpr std::chrono::seconds picturesTimeLimit { 120 };
+
+    /** picturesTimeLimit, unless a test has set another (HttpFetch::TestSettings). */
+    std::chrono::milliseconds getPicturesTimeLimit();
+
+    /** The moment a catalogue that arrives now must have its pictures by. */
+    HttpFetch::Clock::time_point getPicturesDeadline();
+
     /** One picture fetched (or read from a file) and decoded as the program does it. */
     struct Picture
     {
@@ -26,15 +48,17 @@ namespace CatalogueReading
     };
 
     /** The share-link rewrite, the request and the decoder of the storefront, within the session
-        and the budget of decoded memory that the catalogue's other pictures share. */
-    Picture fetchPicture (const juce::URL& address, HttpFetch::Session& session, PictureDecoder::Budget& budget);
+        and the budget of decoded memory that the catalogue's other pictures share, and by the
+        pictures' deadline (getPicturesDeadline). */
+    Picture fetchPicture (const juce::URL& address, HttpFetch::Session& session, PictureDecoder::Budget& budget,
+                          HttpFetch::Clock::time_point deadline);
 
     /** The decoder alone, on a body already in memory. */
     Picture decodePicture (const juce::MemoryBlock& body, PictureDecoder::Budget& budget);
 
-    /** The catalogue's request. On failure the body is empty and failure says why. A body that came
-        with an error status is a success here: its reader notes the status (noteStatus) when the
-        body turns out to be no catalogue. */
+    /** The catalogue's request: no more than maxCatalogueBytes of body. On failure the body is empty
+        and failure says why. A body that came with an error status is a success here: its reader
+        notes the status (noteStatus) when the body turns out to be no catalogue. */
     HttpFetch::Result fetchCatalogue (const juce::URL& address, HttpFetch::Session& session,
                                       juce::MemoryBlock& body, juce::String& failure);
 
@@ -54,7 +78,7 @@ namespace CatalogueReading
     /** Why a catalogue body is no text at all: empty, or beginning with a NUL byte. */
     juce::String describeTextlessBody (const juce::MemoryBlock& body);
 
-    /** Why the request for an address brought no answer. */
+    /** Why the request for an address brought no answer, or an answer that was refused. */
     juce::String describeFailedRequest (const juce::URL& address, const HttpFetch::Result& result);
 
     /** The reason, with the HTTP status added when the server answered with anything but success:

@@ -9,7 +9,14 @@ namespace HttpFetch
 {
     namespace
     {
-        std::atomic<long long> stallWindowForTests { 0 };
+        std::atomic<long long> stallWindowForTests { 0 }, picturesTimeLimitForTests { 0 };
+
+        juce::String describeBytes (size_t bytes)
+        {
+            return bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0 ? juce::String ((juce::int64) (bytes >> 20)) + " MiB"
+                   : bytes >= 1024 && bytes % 1024 == 0               ? juce::String ((juce::int64) (bytes >> 10)) + " KiB"
+                                                                      : juce::String ((juce::int64) bytes) + " bytes";
+        }
 
         /** Made on first use, so that it may be set while the process starts up. */
         struct ExtraCertificates
@@ -31,6 +38,11 @@ namespace HttpFetch
         return forTests > 0 ? std::chrono::milliseconds (forTests) : std::chrono::milliseconds (stallWindow);
     }
 
+    std::chrono::milliseconds Settings::getPicturesTimeLimitForTests()
+    {
+        return std::chrono::milliseconds (picturesTimeLimitForTests.load());
+    }
+
     std::string Settings::getExtraTrustedCertificates()
     {
         auto& extra = getExtraCertificates();
@@ -43,6 +55,11 @@ namespace HttpFetch
         void setStallWindow (std::chrono::milliseconds window)
         {
             stallWindowForTests = (long long) window.count();
+        }
+
+        void setPicturesTimeLimit (std::chrono::milliseconds limit)
+        {
+            picturesTimeLimitForTests = (long long) limit.count();
         }
 
         void setExtraTrustedCertificates (const juce::String& pemFilePath)
@@ -68,8 +85,11 @@ namespace HttpFetch
             case Failure::redirectRefused: text = "redirect to an address other than http or https refused"; break;
             case Failure::tooManyRedirects: text = "more than 5 redirects"; break;
             case Failure::noResponse: text = "connection closed without a response"; break;
-            case Failure::stalled: text = "stalled: nothing received for " + seconds + " s"; break;
-            case Failure::bodyTooLarge: text = "body larger than " + juce::String ((juce::int64) (maxBodySize >> 20)) + " MiB"; break;
+            case Failure::stalled: text = "stalled: fewer than " + describeBytes ((size_t) minBytesPerStallWindow) + " received in " + seconds + " s"; break;
+            case Failure::bodyTooLarge: text = "body larger than " + describeBytes (result.maxBodyBytes); break;
+            case Failure::headersTooLarge: text = "response headers larger than " + describeBytes (maxHeaderBytes); break;
+            case Failure::transferCodingRefused: text = "a compressed transfer coding, which was not asked for"; break;
+            case Failure::deadlinePassed: text = "deadline passed"; break;
             case Failure::otherError: text = "transfer failed"; break;
         }
 
@@ -109,9 +129,9 @@ namespace HttpFetch
         return juce::String::fromUTF8 (out.data(), (int) out.size());
     }
 
-    bool get (const juce::URL& address, juce::MemoryBlock& body)
+    bool get (const juce::URL& address, juce::MemoryBlock& body, const Limits& limits)
     {
         Session session;
-        return session.get (address, body).succeeded();
+        return session.get (address, body, limits).succeeded();
     }
 }

@@ -9,20 +9,44 @@
 
     A request adds no headers, follows up to 5 redirects (to http and https only), and checks the
     server's certificate. The response status is not examined: whatever body arrives is returned.
-    There is no time-out: a transfer is given up only when nothing at all has arrived for a whole
-    stall window (60 s), so a slow download that keeps moving completes however long it takes.
+    There is no time-out as such: a transfer that keeps moving at the minimum rate completes,
+    however long it takes in all, unless its caller gave it a deadline. What bounds a request is
+    the body's size its caller allows, the minimum rate, the size of the headers and the deadline.
 */
 namespace HttpFetch
 {
-    /** The largest body accepted, 256 MiB: several times any catalogue or picture the program
-        shows, yet small enough that a server sending without end cannot exhaust the memory. */
-    constexpr size_t maxBodySize = (size_t) 256 * 1024 * 1024;
+    using Clock = std::chrono::steady_clock;
 
-    /** How long a transfer may receive nothing before it is given up: long enough for any server
-        that is merely slow or briefly overloaded, short enough that a silent one (a half-open
-        connection after a laptop slept, a server stuck after its headers) does not hold the
-        storefront back for good. */
-    constexpr std::chrono::seconds stallWindow { 60 };
+    /** The minimum rate, measured over windows of this length: a transfer that receives fewer than
+        minBytesPerStallWindow bytes in one window is given up. Long enough for a server that is
+        merely slow or briefly overloaded and for a link that drops out for a few seconds (a
+        Wi-Fi hand-over), short enough that a silent or trickling server (a half-open connection
+        after a laptop slept, a server stuck after its headers, one byte a minute) costs one
+        picture half a minute, not the storefront. */
+    constexpr std::chrono::seconds stallWindow { 30 };
+
+    /** The bytes a transfer must receive in every stall window, headers and body together and all
+        of its redirects counted as one transfer: 1 KiB, under a thousandth of what a 1 Mbit/s link
+        carried in that time here (85 KB a second), yet more than the headers of a few answers, so
+        that a redirect chain that is silent before every hop is given up as a whole. */
+    constexpr juce::int64 minBytesPerStallWindow = 1024;
+
+    /** The most header bytes one request may receive, its redirects' headers included: 64 KiB.
+        An answer's headers take a few hundred bytes to a few KiB (cookies and signed Location
+        addresses included); beyond that a server floods, and the request fails with a reason of
+        its own. */
+    constexpr size_t maxHeaderBytes = 64 * 1024;
+
+    /** What one request may cost. */
+    struct Limits
+    {
+        /** The most body bytes accepted: the next byte stops the transfer (and a length announced
+            beyond it refuses the answer before its body is read). */
+        size_t maxBodyBytes = 0;
+
+        /** When this passes, the transfer is stopped; a request asked for after it is not made. */
+        Clock::time_point deadline = Clock::time_point::max();
+    };
 
     /** Why a fetch gave nothing. */
     enum class Failure
@@ -35,8 +59,11 @@ namespace HttpFetch
         redirectRefused,        // a redirect led to an address that is not http or https
         tooManyRedirects,       // more than 5 redirects
         noResponse,             // the connection ended before any response
-        stalled,                // nothing arrived for a whole stall window
-        bodyTooLarge,           // the body grew past maxBodySize
+        stalled,                // fewer than minBytesPerStallWindow arrived in a stall window
+        bodyTooLarge,           // the body grew (or was announced) past the request's maxBodyBytes
+        headersTooLarge,        // the headers passed maxHeaderBytes, or one line the HTTP library's own limit
+        transferCodingRefused,  // a transfer coding other than chunked, which could inflate the body
+        deadlinePassed,         // the request's deadline passed before or while it was made
         otherError              // anything else the HTTP library reported
     };
 
@@ -44,7 +71,8 @@ namespace HttpFetch
     struct Result
     {
         Failure failure = Failure::noResponse;
-        long status = 0; // the last response's HTTP status as received; 0 when none
+        long status = 0;         // the last response's HTTP status as received; 0 when none
+        size_t maxBodyBytes = 0; // the request's limit, for the wording of bodyTooLarge
 
         bool succeeded() const noexcept { return failure == Failure::none; }
     };
@@ -56,7 +84,7 @@ namespace HttpFetch
         %XX escapes of their UTF-8 bytes. */
     juce::String makeRequestable (const juce::String& address);
 
-    /** A short wording of a result for people: "HTTP 200", "stalled (nothing received for 60 s)". */
+    /** A short wording of a result for people: "HTTP 200", "body larger than 4 MiB (after HTTP 200)". */
     juce::String describe (const Result&);
 
     /** A run of requests made one after another that may share what the network lets them share:
@@ -70,14 +98,15 @@ namespace HttpFetch
         Session();
         ~Session();
 
-        /** Fetches the address's full text (its query included) into body, which is emptied first.
+        /** Fetches the address's full text (its query included) into body, which is emptied first,
+            within the limits given.
 
             Succeeds as soon as a response began, even if the body was then cut short: what arrived
             is kept, and the reader of the body rejects it as it would any other damaged data. On
             every failure the body is left empty. Blocks until the transfer ends; call it from a
             worker thread.
         */
-        Result get (const juce::URL& address, juce::MemoryBlock& body);
+        Result get (const juce::URL& address, juce::MemoryBlock& body, const Limits& limits);
 
     private:
         struct Connection;
@@ -87,7 +116,7 @@ namespace HttpFetch
     };
 
     /** One request in a session of its own. Returns whether a response arrived (see Session::get). */
-    bool get (const juce::URL& address, juce::MemoryBlock& body);
+    bool get (const juce::URL& address, juce::MemoryBlock& body, const Limits& limits);
 
     /** Sets up the HTTP library for the process, once. get() calls it too; calling it early on the
         message thread makes sure this happens before any worker exists. */
@@ -102,6 +131,10 @@ namespace HttpFetch
     {
         /** Replaces the stall window for requests that begin afterwards; zero restores it. */
         void setStallWindow (std::chrono::milliseconds window);
+
+        /** Replaces the time a catalogue's pictures are given (CatalogueReading::picturesTimeLimit)
+            for runs whose catalogue arrives afterwards; zero restores it. */
+        void setPicturesTimeLimit (std::chrono::milliseconds limit);
 
         /** Trusts the certificates in this file as well as the system's, for sessions made
             afterwards; an empty path trusts the system's alone again. */

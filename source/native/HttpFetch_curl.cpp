@@ -4,11 +4,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
 // Requests go to libcurl directly, configured as the framework configures it: the same user agent,
-// redirects, no time-out, certificates checked. The framework's own stream reports a refused
+// redirects, certificates checked; no time-out but the caller's deadline. The framework's own stream reports a refused
 // connection as connected, and waits 100 ms before every request's first byte.
 namespace HttpFetch
 {
@@ -41,6 +42,7 @@ namespace HttpFetch
         struct ArrivingBody
         {
             juce::MemoryBlock& block;
+            size_t maxBytes;
             size_t size = 0;
             bool tooLarge = false;
         };
@@ -52,7 +54,7 @@ namespace HttpFetch
 
             // An exception must not unwind through libcurl. Returning a short count aborts the
             // transfer, and the body keeps what it had.
-            if (numBytes > maxBodySize - body.size)
+            if (numBytes > body.maxBytes - body.size)
             {
                 body.tooLarge = true;
                 return 0;
@@ -61,7 +63,7 @@ namespace HttpFetch
             try
             {
                 if (body.block.getSize() - body.size < numBytes)
-                    body.block.setSize (juce::jlimit (body.size + numBytes, maxBodySize, body.block.getSize() * 2 + 16384));
+                    body.block.setSize (juce::jlimit (body.size + numBytes, body.maxBytes, body.block.getSize() * 2 + 16384));
 
                 std::memcpy (static_cast<char*> (body.block.getData()) + body.size, data, numBytes);
                 body.size += numBytes;
@@ -73,48 +75,111 @@ namespace HttpFetch
             }
         }
 
-        /** Watches a transfer for silence. Any byte that arrives, of a header or of the body, moves
-        the last sign of life on; only a whole window without one gives the transfer up. */
-        struct StallWatch
+        /** Watches one request, its redirects included, for the minimum rate, the size of its
+        headers, the transfer codings it is sent and its deadline. Every byte that arrives, of a
+        header or of a body, of any hop, counts towards the rate; a window is judged by what
+        arrived within it alone, so a trickle that keeps coming is given up all the same. */
+        struct TransferWatch
         {
-            using Clock = std::chrono::steady_clock;
-
             std::chrono::milliseconds window = Settings::getStallWindow();
-            Clock::time_point lastActivity = Clock::now();
-            curl_off_t lastReceived = 0;
-            bool stalled = false;
+            Clock::time_point deadline;
+            Clock::time_point windowStart = Clock::now();
+            juce::int64 received = 0, receivedAtWindowStart = 0;
+            curl_off_t lastBodyProgress = 0;
+            size_t headerBytes = 0;
+            bool bodyBegan = false;
+            bool stalled = false, headersTooLarge = false, codingRefused = false, deadlinePassed = false;
 
-            void noteActivity() noexcept { lastActivity = Clock::now(); }
+            /** False when the transfer must stop. */
+            bool check() noexcept
+            {
+                auto now = Clock::now();
+
+                if (now >= deadline)
+                {
+                    deadlinePassed = true;
+                    return false;
+                }
+
+                if (now - windowStart >= window)
+                {
+                    if (received - receivedAtWindowStart < minBytesPerStallWindow)
+                    {
+                        stalled = true;
+                        return false;
+                    }
+
+                    windowStart = now;
+                    receivedAtWindowStart = received;
+                }
+
+                return true;
+            }
         };
 
-        // libcurl calls this often while data moves and about once a second while nothing does.
-        int checkForStall (void* userData, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) noexcept
+        // libcurl calls this often while data moves and about once a second while nothing does,
+        // from the name look-up on. Its body count starts again with each hop of a redirect.
+        int checkTransfer (void* userData, curl_off_t, curl_off_t bodyReceived, curl_off_t, curl_off_t) noexcept
         {
-            auto& watch = *static_cast<StallWatch*> (userData);
+            auto& watch = *static_cast<TransferWatch*> (userData);
 
-            if (received != watch.lastReceived)
+            if (bodyReceived != watch.lastBodyProgress)
             {
-                watch.lastReceived = received;
-                watch.noteActivity();
+                watch.received += bodyReceived > watch.lastBodyProgress ? bodyReceived - watch.lastBodyProgress : bodyReceived;
+                watch.lastBodyProgress = bodyReceived;
+                watch.bodyBegan = true;
+            }
+
+            return watch.check() ? 0 : 1;
+        }
+
+        /** True when a Transfer-Encoding header names only codings that cannot inflate a body. The
+        program asks for none: a compressed one is a server's own idea, and 1 MB of it can
+        inflate to gigabytes. */
+        bool namesOnlyPlainCodings (const juce::String& line)
+        {
+            auto codings = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (":", false, false), ",", {});
+            codings.trim();
+            codings.removeEmptyStrings();
+
+            for (auto& coding : codings)
+                if (! coding.equalsIgnoreCase ("chunked") && ! coding.equalsIgnoreCase ("identity"))
+                    return false;
+
+            return true;
+        }
+
+        // One call per header line (libcurl holds a line back until it is whole), of every hop.
+        size_t noteHeader (char* data, size_t size, size_t count, void* userData) noexcept
+        {
+            auto numBytes = size * count;
+            auto& watch = *static_cast<TransferWatch*> (userData);
+            watch.received += (juce::int64) numBytes;
+            watch.headerBytes += numBytes;
+
+            if (watch.headerBytes > maxHeaderBytes)
+            {
+                watch.headersTooLarge = true;
                 return 0;
             }
 
-            if (StallWatch::Clock::now() - watch.lastActivity >= watch.window)
+            // Compared byte by byte: a header's bytes need not be text.
+            static constexpr char transferEncoding[] = "transfer-encoding:";
+            constexpr auto nameLength = sizeof (transferEncoding) - 1;
+            auto isTransferEncoding = numBytes > nameLength
+                                      && std::equal (transferEncoding, transferEncoding + nameLength, data,
+                                                     [] (char name, char c) { return name == (char) std::tolower ((unsigned char) c); });
+
+            if (isTransferEncoding && ! namesOnlyPlainCodings (juce::String::fromUTF8 (data, (int) numBytes)))
             {
-                watch.stalled = true;
-                return 1;
+                watch.codingRefused = true;
+                return 0;
             }
 
-            return 0;
+            return watch.check() ? numBytes : 0;
         }
 
-        size_t noteHeader (char*, size_t size, size_t count, void* userData) noexcept
-        {
-            static_cast<StallWatch*> (userData)->noteActivity();
-            return size * count;
-        }
-
-        Failure classify (CURLcode code, long status)
+        Failure classify (CURLcode code, long status, bool bodyBegan)
         {
             auto isOneOf = [code] (std::initializer_list<CURLcode> codes) {
                 return std::find (codes.begin(), codes.end(), code) != codes.end();
@@ -133,6 +198,18 @@ namespace HttpFetch
 
             if (code == CURLE_TOO_MANY_REDIRECTS)
                 return Failure::tooManyRedirects;
+
+            if (code == CURLE_FILESIZE_EXCEEDED)
+                return Failure::bodyTooLarge;
+
+            // Before any body, libcurl's only limit is on a header line longer than it keeps
+            // (100 KiB): it says "out of memory" (later versions "too large").
+            if (! bodyBegan && (code == CURLE_OUT_OF_MEMORY
+#if LIBCURL_VERSION_NUM >= 0x080600
+                                || code == CURLE_TOO_LARGE
+#endif
+                                ))
+                return Failure::headersTooLarge;
 
             if (isOneOf ({ CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_RESOLVE_PROXY }))
                 return Failure::hostNotFound;
@@ -200,7 +277,7 @@ namespace HttpFetch
                 && curl_easy_setopt (h, CURLOPT_TCP_KEEPINTVL, 15L) == CURLE_OK
                 && curl_easy_setopt (h, CURLOPT_WRITEFUNCTION, appendToBody) == CURLE_OK
                 && curl_easy_setopt (h, CURLOPT_HEADERFUNCTION, noteHeader) == CURLE_OK
-                && curl_easy_setopt (h, CURLOPT_XFERINFOFUNCTION, checkForStall) == CURLE_OK
+                && curl_easy_setopt (h, CURLOPT_XFERINFOFUNCTION, checkTransfer) == CURLE_OK
                 && curl_easy_setopt (h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK
                 && (extraCertificates.empty()
                     || curl_easy_setopt (h, CURLOPT_CAINFO, extraCertificates.c_str()) == CURLE_OK);
@@ -210,35 +287,48 @@ namespace HttpFetch
     Session::Session() : connection (std::make_unique<Connection>()) {}
     Session::~Session() = default;
 
-    Result Session::get (const juce::URL& address, juce::MemoryBlock& body)
+    Result Session::get (const juce::URL& address, juce::MemoryBlock& body, const Limits& limits)
     {
         body.reset();
 
         auto text = makeRequestable (address.toString (true));
+        auto fail = [&limits] (Failure failure) { return Result { failure, 0, limits.maxBodyBytes }; };
 
         if (! (text.startsWithIgnoreCase ("http://") || text.startsWithIgnoreCase ("https://")))
-            return { Failure::unusableAddress, 0 };
+            return fail (Failure::unusableAddress);
+
+        if (Clock::now() >= limits.deadline)
+            return fail (Failure::deadlinePassed);
 
         if (! connection->usable)
-            return { Failure::otherError, 0 };
+            return fail (Failure::otherError);
 
         auto* handle = connection->handle.get();
 
         if (curl_easy_setopt (handle, CURLOPT_URL, text.toRawUTF8()) != CURLE_OK)
-            return { Failure::unusableAddress, 0 };
+            return fail (Failure::unusableAddress);
 
         auto attempt = [&] (bool onFreshConnection, bool& wasReused) {
             body.reset();
-            ArrivingBody arriving { body };
-            StallWatch watch;
+            ArrivingBody arriving { body, limits.maxBodyBytes };
+            TransferWatch watch;
+            watch.deadline = limits.deadline;
+
+            // The deadline also as libcurl's own time-out, so that it is kept to the millisecond
+            // rather than at the next progress call.
+            auto timeLeft = limits.deadline == Clock::time_point::max()
+                                ? 0L
+                                : (long) juce::jmax ((juce::int64) 1, (juce::int64) std::chrono::duration_cast<std::chrono::milliseconds> (limits.deadline - Clock::now()).count());
 
             auto configured = curl_easy_setopt (handle, CURLOPT_WRITEDATA, &arriving) == CURLE_OK
                               && curl_easy_setopt (handle, CURLOPT_HEADERDATA, &watch) == CURLE_OK
                               && curl_easy_setopt (handle, CURLOPT_XFERINFODATA, &watch) == CURLE_OK
+                              && curl_easy_setopt (handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) limits.maxBodyBytes) == CURLE_OK
+                              && curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, timeLeft) == CURLE_OK
                               && curl_easy_setopt (handle, CURLOPT_FRESH_CONNECT, onFreshConnection ? 1L : 0L) == CURLE_OK;
 
             if (! configured)
-                return Result { Failure::otherError, 0 };
+                return fail (Failure::otherError);
 
             auto code = curl_easy_perform (handle);
             body.setSize (arriving.size);
@@ -248,10 +338,16 @@ namespace HttpFetch
             curl_easy_getinfo (handle, CURLINFO_NUM_CONNECTS, &numNewConnections);
             wasReused = numNewConnections == 0;
 
-            Result result { classify (code, status), status };
+            Result result { classify (code, status, watch.bodyBegan || arriving.size > 0), status, limits.maxBodyBytes };
 
             if (arriving.tooLarge)
                 result.failure = Failure::bodyTooLarge;
+            else if (watch.headersTooLarge)
+                result.failure = Failure::headersTooLarge;
+            else if (watch.codingRefused)
+                result.failure = Failure::transferCodingRefused;
+            else if (watch.deadlinePassed || (code == CURLE_OPERATION_TIMEDOUT && timeLeft > 0))
+                result.failure = Failure::deadlinePassed;
             else if (watch.stalled)
                 result.failure = Failure::stalled;
 

@@ -4,7 +4,7 @@ pictures from folders on this machine, records every request, and misbehaves on 
 
 Usage:
   catalogue_server.py --root DIR [--root DIR ...] [--port N] [--port-file FILE] [--log FILE]
-                      [--route FROM=TO ...] [--tls-cert CERT --tls-key KEY [--tls-port N]]
+                      [--sent-log FILE] [--route FROM=TO ...] [--tls-cert CERT --tls-key KEY [--tls-port N]]
                       [--resolve-relative [--public-base ADDRESS]]
 
 --port 0 (the default) takes a free port; --port-file receives the port once the server listens.
@@ -44,6 +44,15 @@ A request's path chooses what it gets. Prefixes can be chained, e.g. /slow/200/r
   /redirect-tls/<rest>       redirects to <rest> on the server's HTTPS port (see --tls-port)
   /redirect-to/<address>     redirects to <address>, percent-encoded as one path segment (file%3A%2F%2F%2Fetc)
   /trickle/<ms>/<rest>       sends the headers of <rest>, then its body one byte every <ms> milliseconds
+  /drip/<n>/<ms>/<rest>      sends the headers of <rest>, then its body n bytes every <ms> milliseconds
+  /trickle-headers/<ms>/<rest>  sends a status line, then header lines ("X: 1") one byte every <ms>
+                             milliseconds for a minute, then the headers and body of <rest>
+  /silent-redirect/<n>/<ms>/<rest>  answers with n redirects, each after <ms> milliseconds of silence, before <rest>
+  /pad-unannounced/<mb>/<rest>  /pad/ without a Content-Length: the body ends when the connection closes
+  /gzip-transfer/<mb>/       <mb> MiB of JSON white space sent gzip-compressed as "Transfer-Encoding: gzip, chunked"
+                             (256 MiB take 255 KB)
+  /header-flood/lines/<rest> 100,000 header lines before the answer of <rest>
+  /header-flood/line/<rest>  one header line of 100 MiB before the answer of <rest>
   /close-after/<rest>        answers <rest> as if the connection stayed open, then closes it
   /connection-close/<rest>   answers <rest> with "Connection: close", then closes the connection
 
@@ -53,6 +62,9 @@ reach a file. The query is ignored. A path that names no file gets 404 with an H
 
 The server speaks HTTP/1.1 and keeps connections open between requests, as web servers do, unless a
 misbehaviour above closes them.
+
+--sent-log gets one line per request once its answer has ended, however it ended: the request target,
+a tab, and the bytes of the answer (headers and body) that the server handed to the connection.
 
 The log gets one line per request as it arrives: the number of requests in progress at that moment
 (this one included), a tab, the request target exactly as received (path and query), a tab, and
@@ -73,6 +85,7 @@ import sys
 import threading
 import time
 import urllib.parse
+import zlib
 
 # An "Image URL" entry of a catalogue and its text (escapes included), and an address with a scheme.
 IMAGE_URL_VALUE = re.compile(rb'("Image URL"\s*:\s*")((?:[^"\\]|\\.)*)(")')
@@ -83,8 +96,9 @@ ERROR_PAGE = (b"<!DOCTYPE html>\n<html><head><title>%d</title></head>"
 
 
 class RequestLog:
-    def __init__(self, path):
+    def __init__(self, path, sentPath=None):
         self.path = path
+        self.sentPath = sentPath
         self.lock = threading.Lock()
         self.inFlight = 0
 
@@ -97,6 +111,12 @@ class RequestLog:
         with self.lock:
             self.inFlight -= 1
 
+    def noteSent(self, target, count):
+        if self.sentPath:
+            with self.lock:
+                with open(self.sentPath, "a", encoding="utf-8") as f:
+                    f.write("%s\t%d\n" % (target, count))
+
     def note(self, text, port):
         with self.lock:
             self.write("%d\t%s\t%d" % (self.inFlight, text, port))
@@ -105,6 +125,26 @@ class RequestLog:
         if self.path:
             with open(self.path, "a", encoding="utf-8") as f:
                 f.write(line + "\n")
+
+
+class CountingWriter:
+    """The connection's writer, counting the bytes it has handed on."""
+
+    def __init__(self, inner):
+        self.inner = inner
+        self.count = 0
+
+    def write(self, data):
+        written = self.inner.write(data)
+        self.count += len(data)
+        return written
+
+    def flush(self):
+        self.inner.flush()
+
+    def __getattr__(self, name):
+        # Everything else (closed, close) as the writer itself has it.
+        return getattr(self.inner, name)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -116,6 +156,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def setup(self):
         super().setup()
+        self.wfile = CountingWriter(self.wfile)
         self.handshakeFailed = False
 
         if isinstance(self.request, ssl.SSLSocket):
@@ -145,11 +186,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.server.log.begin(self.path, self.client_address[1])
         self.counted = True
+        self.wfile.count = 0
         try:
             path = urllib.parse.urlsplit(self.path).path
             self.answer(self.server.routes.get(path, path), self.path)
         finally:
             self.stopCounting()
+            self.server.log.noteSent(self.path, self.wfile.count)
 
     def stopCounting(self):
         # Called before the last bytes go out: a client that waits for a whole answer before its
@@ -249,14 +292,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         if head == "pad" and rest and rest[0].isdigit():
             tail = self.readFile("/" + "/".join(rest[1:])) or b""
-            chunk = b" \t\r\n" * (256 * 1024)   # one MiB
             self.send_response(200)
             self.send_header("Content-Type", "application/json")
-            self.send_header("Content-Length", str(int(rest[0]) * len(chunk) + len(tail)))
+            self.send_header("Content-Length", str(int(rest[0]) * 1024 * 1024 + len(tail)))
             self.end_headers()
             self.stopCounting()
-            for _ in range(int(rest[0])):
-                self.wfile.write(chunk)
+            self.writePadding(int(rest[0]))
             self.wfile.write(tail)
             return
 
@@ -285,6 +326,89 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.flush()
             return
 
+        if head == "drip" and len(rest) > 1 and rest[0].isdigit() and rest[1].isdigit():
+            body = self.readFile("/" + "/".join(rest[2:])) or b""
+            step = max(1, int(rest[0]))
+            self.send_response(200)
+            self.send_header("Content-Type", self.guessType())
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.flush()
+            for i in range(0, len(body), step):
+                if i + step >= len(body):
+                    self.stopCounting()
+                time.sleep(int(rest[1]) / 1000.0)
+                self.wfile.write(body[i:i + step])
+                self.wfile.flush()
+            return
+
+        if head == "trickle-headers" and rest and rest[0].isdigit():
+            interval = int(rest[0]) / 1000.0
+            self.wfile.write(b"HTTP/1.1 200 OK\r\n")
+            line = b"X: 1\r\n"
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline and not self.server.stopping.is_set():
+                for i in range(len(line)):
+                    time.sleep(interval)
+                    self.wfile.write(line[i:i + 1])
+                    self.wfile.flush()
+            body = self.readFile("/" + "/".join(rest[1:])) or b""
+            self.stopCounting()
+            self.wfile.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+            return
+
+        if head == "silent-redirect" and len(rest) > 1 and rest[0].isdigit() and rest[1].isdigit():
+            n = int(rest[0])
+            time.sleep(int(rest[1]) / 1000.0)
+            if n == 0:
+                return self.answer("/" + "/".join(rest[2:]), target)
+            location = "/silent-redirect/%d/%s/%s%s" % (n - 1, rest[1], "/".join(rest[2:]), query)
+            return self.send(302, b"", extraHeaders=[("Location", location)])
+
+        if head == "pad-unannounced" and rest and rest[0].isdigit():
+            tail = self.readFile("/" + "/".join(rest[1:])) or b""
+            self.close_connection = True
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.stopCounting()
+            self.writePadding(int(rest[0]))
+            self.wfile.write(tail)
+            self.wfile.flush()
+            self.closeEarly()
+            return
+
+        if head == "gzip-transfer" and rest and rest[0].isdigit():
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Transfer-Encoding", "gzip, chunked")
+            self.end_headers()
+            self.stopCounting()
+            compressor = zlib.compressobj(9, zlib.DEFLATED, 31)
+            chunk = b" " * (1024 * 1024)
+            for i in range(int(rest[0]) + 1):
+                data = compressor.compress(chunk) if i < int(rest[0]) else compressor.flush()
+                if data:
+                    self.wfile.write(b"%x\r\n" % len(data) + data + b"\r\n")
+            self.wfile.write(b"0\r\n\r\n")
+            return
+
+        if head == "header-flood" and rest and rest[0] in ("lines", "line"):
+            self.wfile.write(b"HTTP/1.1 200 OK\r\n")
+            if rest[0] == "lines":
+                for i in range(0, 100000, 1000):
+                    self.wfile.write(b"".join(b"X-Flood-%d: v\r\n" % j for j in range(i, i + 1000)))
+            else:
+                self.wfile.write(b"X-Flood: ")
+                for _ in range(100):
+                    self.wfile.write(b"v" * (1024 * 1024))
+                self.wfile.write(b"\r\n")
+            body = self.readFile("/" + "/".join(rest[1:])) or b""
+            self.stopCounting()
+            self.wfile.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+            return
+
         if head == "close-after":
             self.answer(restPath, target)
             self.wfile.flush()
@@ -308,6 +432,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.send(200, body)
 
     # --- helpers ------------------------------------------------------------------------------
+
+    def writePadding(self, mebibytes):
+        # In pieces of 64 KiB, so that the count of bytes sent is close to what the client took.
+        piece = b" \t\r\n" * (16 * 1024)
+        for _ in range(mebibytes * 16):
+            self.wfile.write(piece)
 
     def readFile(self, path):
         relative = urllib.parse.unquote(path).lstrip("/")
@@ -420,6 +550,7 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--port-file")
     parser.add_argument("--log")
+    parser.add_argument("--sent-log", help="a line per answer once it has ended: its target and the bytes sent")
     parser.add_argument("--route", action="append", default=[], help="FROM=TO (repeatable)")
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
@@ -436,7 +567,7 @@ def main():
 
     routes = dict(route.split("=", 1) for route in args.route)
     roots = [os.path.abspath(r) for r in args.root]
-    log = RequestLog(args.log)
+    log = RequestLog(args.log, args.sent_log)
     stopping = threading.Event()
 
     servers = []

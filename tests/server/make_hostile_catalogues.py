@@ -59,6 +59,25 @@ def main():
         # A Hebrew name; an Arabic description with a right-to-left override and an isolate.
         "right-to-left.json": [plugin("שלום".encode(), b"red.png", "\u202eمرحبا \u2067abc\u2069".encode())],
 
+        # A picture below the minimum rate (10 bytes a second), one whose header lines trickle, one
+        # behind five redirects each 600 ms late, and one above the rate (2 KiB a second) that
+        # takes 6 s, and the picture after it.
+        "trickling-picture.json": [plugin(b"Plug-in 0", b"green.jpg"),
+                                   plugin(b"Plug-in 1", b"trickle/100/noise.png"),
+                                   plugin(b"Plug-in 2", b"red.png")],
+
+        "trickled-header.json": [plugin(b"Plug-in 0", b"green.jpg"),
+                                 plugin(b"Plug-in 1", b"trickle-headers/100/red.png"),
+                                 plugin(b"Plug-in 2", b"red.png")],
+
+        "silent-redirects.json": [plugin(b"Plug-in 0", b"green.jpg"),
+                                  plugin(b"Plug-in 1", b"silent-redirect/5/600/red.png"),
+                                  plugin(b"Plug-in 2", b"red.png")],
+
+        "late-pictures.json": [plugin(b"Plug-in 0", b"green.jpg"),
+                               plugin(b"Plug-in 1", b"drip/512/250/noise.png"),
+                               plugin(b"Plug-in 2", b"red.png")],
+
         # A megabyte of words, and a megabyte without a single break.
         "long-descriptions.json": [plugin(b"Plug-in 0", b"red.png", words[:1 << 20]),
                                    plugin(b"Plug-in 1", b"green.jpg", b"x" * (1 << 20))],

@@ -1,9 +1,11 @@
 #include "CatalogueChecker.h"
+#include "HttpFetch.h"
 #include "MainComponent.h"
 #include "TestServer.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace
@@ -129,6 +131,50 @@ namespace
           "1 error, 0 warnings\n",
           2 },
 
+        // Catalogues refused at their headers or stopped at the catalogue's 4 MiB, each with its reason.
+        { "header-flood", nullptr, "/header-flood/lines/typos.json",
+          "error catalogue: not fetched: refused: response headers larger than 64 KiB (after HTTP 200)\n"
+          "1 error, 0 warnings\n",
+          2,
+          "quillmoor-installer: catalogue {server}/header-flood/lines/typos.json: refused: response headers larger than 64 KiB (after HTTP 200)\n" },
+
+        { "header-line", nullptr, "/header-flood/line/typos.json",
+          "error catalogue: not fetched: refused: response headers larger than 64 KiB (after HTTP 200)\n"
+          "1 error, 0 warnings\n",
+          2 },
+
+        { "250-mib", nullptr, "/pad-unannounced/250/",
+          "error catalogue: not fetched: refused: body larger than 4 MiB (after HTTP 200)\n"
+          "1 error, 0 warnings\n",
+          2,
+          "quillmoor-installer: catalogue {server}/pad-unannounced/250/: refused: body larger than 4 MiB (after HTTP 200)\n" },
+
+        { "gzip-inflated", nullptr, "/gzip-transfer/250/",
+          "error catalogue: not fetched: refused: a compressed transfer coding, which was not asked for (after HTTP 200)\n"
+          "1 error, 0 warnings\n",
+          2 },
+
+        // With the tests' windows (1 s, and 3 s for the pictures): a picture below the minimum rate,
+        // one above it that takes 6 s, and one that is not asked for once the time has run out.
+        { "slow-pictures",
+          R"({ "Main Banners": [], "Footers": [],
+               "Plugins": [ { "Name": "A", "Image URL": "trickle/100/noise.png", "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/a.dmg" },
+                            { "Name": "B", "Image URL": "drip/512/250/noise.png", "Product Page URL": "https://www.quillmoor.example/b", "MAC URL": "https://www.quillmoor.example/b.dmg" },
+                            { "Name": "C", "Image URL": "red.png", "Product Page URL": "https://www.quillmoor.example/c", "MAC URL": "https://www.quillmoor.example/c.dmg" } ] })",
+          nullptr,
+          "info catalogue: 0 main banners, 0 footers, 3 plug-ins\n"
+          "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
+          "warning Footers: empty: the footer band shows a turning spinner for good\n"
+          "error Plugins[0].\"Image URL\": not shown: given up: stalled: fewer than 1 KiB received in 1 s (after HTTP 200)\n"
+          "error Plugins[1].\"Image URL\": not shown: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n"
+          "error Plugins[2].\"Image URL\": not shown: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n"
+          "info catalogue: 0 of 3 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "3 errors, 2 warnings\n",
+          1,
+          "quillmoor-installer: picture {server}/trickle/100/noise.png: given up: stalled: fewer than 1 KiB received in 1 s (after HTTP 200)\n"
+          "quillmoor-installer: picture {server}/drip/512/250/noise.png: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n"
+          "quillmoor-installer: picture {server}/red.png: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n" },
+
         { "array-root", "[ { \"Plugins\": [] } ]", nullptr,
           "error catalogue: unreadable, the storefront stays empty: the document is an array, not an object\n"
           "1 error, 0 warnings\n",
@@ -179,6 +225,9 @@ namespace
     protected:
         void SetUp() override
         {
+            // Short enough for the slow pictures above; the other catalogues come at once.
+            HttpFetch::TestSettings::setStallWindow (std::chrono::seconds (1));
+            HttpFetch::TestSettings::setPicturesTimeLimit (std::chrono::seconds (3));
             ASSERT_TRUE (server.isListening()) << server.getStartupProblem();
 
             for (auto& c : checkCases)
@@ -188,6 +237,12 @@ namespace
                     ASSERT_TRUE (served.getChildFile (juce::String (c.name) + ".json").replaceWithText (c.catalogue));
                 }
             }
+        }
+
+        void TearDown() override
+        {
+            HttpFetch::TestSettings::setStallWindow ({});
+            HttpFetch::TestSettings::setPicturesTimeLimit ({});
         }
 
         juce::String getSource (const CheckCase& c) const
@@ -267,5 +322,92 @@ TEST_F (CatalogueCheck, TheProgramSaysWhyOnItsStandardErrorInTheCheckersWords)
             auto reason = line.fromFirstOccurrenceOf (": ", false, false).fromFirstOccurrenceOf (": ", false, false);
             EXPECT_TRUE (line.isEmpty() || fillIn (c.findings, server).contains (reason)) << line;
         }
+    }
+}
+
+namespace
+{
+    bool makeFifo (const juce::File& file)
+    {
+        juce::ChildProcess mkfifo;
+        return mkfifo.start (juce::StringArray { "mkfifo", file.getFullPathName() }) && mkfifo.waitForProcessToFinish (60000)
+               && mkfifo.getExitCode() == 0;
+    }
+
+    juce::String getFinding (const CatalogueChecker& checker, const juce::String& location)
+    {
+        for (auto& finding : checker.getFindings())
+            if (finding.location == location)
+                return juce::String (CatalogueChecker::getLevelName (finding.level)) + " " + finding.message;
+
+        return {};
+    }
+}
+
+// A local catalogue's pictures are the regular files within its folder once every link is
+// resolved: what a link or ".." leads outside is never read (nor its first bytes shown), nor a FIFO
+// (whose opening would wait for good), a folder or a device. Links within the folder are followed.
+// The catalogue file itself is held to the same rules.
+TEST (CatalogueCheckOfLocalFiles, ReadsOnlyRegularFilesWithinTheFolder)
+{
+    TemporaryFolder work;
+    auto folder = work.getChildFile ("catalogue"), outside = work.getChildFile ("outside");
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory() && outside.createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("secret.png").replaceWithText ("TOPSECRET-123456, no picture"));
+    ASSERT_TRUE (getFixture ("red.png").copyFileTo (folder.getChildFile ("red.png")));
+
+    auto link = [&] (const juce::String& name, const juce::File& target) { return target.createSymbolicLink (folder.getChildFile (name), true); };
+    ASSERT_TRUE (link ("inside.png", folder.getChildFile ("red.png")));
+    ASSERT_TRUE (link ("secret.png", outside.getChildFile ("secret.png")));
+    ASSERT_TRUE (link ("out", outside));
+    ASSERT_TRUE (link ("zero.png", juce::File ("/dev/zero")));
+    ASSERT_TRUE (makeFifo (folder.getChildFile ("fifo.png")));
+
+    const std::pair<const char*, const char*> pictures[] = {
+        { "red.png", "info PNG, 40 x 30 pixels, 98 bytes" },
+        { "inside.png", "info PNG, 40 x 30 pixels, 98 bytes" },
+        { "secret.png", "error not shown: the file \"secret.png\" leads outside the catalogue's folder" },
+        { "../outside/secret.png", "error not shown: the file \"../outside/secret.png\" leads outside the catalogue's folder" },
+        { "out/secret.png", "error not shown: the file \"out/secret.png\" leads outside the catalogue's folder" },
+        { "zero.png", "error not shown: the file \"zero.png\" leads outside the catalogue's folder" },
+        { "fifo.png", "error not shown: the file \"fifo.png\" is not a regular file (a FIFO)" },
+        { "sub", "error not shown: the file \"sub\" is not a regular file (a folder)" },
+        { "missing.png", "error not shown: the file \"missing.png\" does not exist" },
+    };
+
+    juce::String plugins;
+
+    for (auto& [path, finding] : pictures)
+        plugins << (plugins.isEmpty() ? "" : ", ") << "{ \"Name\": \"P\", \"Image URL\": \"" << path << "\" }";
+
+    ASSERT_TRUE (folder.getChildFile ("catalogue.json").replaceWithText ("{ \"Plugins\": [ " + plugins + " ] }"));
+
+    const CatalogueChecker checker (folder.getFullPathName());
+
+    for (int i = 0; i < (int) std::size (pictures); ++i)
+        EXPECT_EQ (getFinding (checker, "Plugins[" + juce::String (i) + "].\"Image URL\""), pictures[i].second) << pictures[i].first;
+
+    EXPECT_FALSE (checker.toText().contains ("TOPSECRET")) << checker.toText();
+
+    // The catalogue file as a link out of its folder, to a device, and as a FIFO.
+    ASSERT_TRUE (outside.getChildFile ("catalogue.json").replaceWithText ("{ \"Plugins\": [] }"));
+
+    const std::pair<std::function<bool (const juce::File&)>, const char*> catalogues[] = {
+        { [&] (const juce::File& f) { return outside.getChildFile ("catalogue.json").createSymbolicLink (f, true); }, "leads outside the catalogue's folder" },
+        { [&] (const juce::File& f) { return juce::File ("/dev/zero").createSymbolicLink (f, true); }, "leads outside the catalogue's folder" },
+        { [&] (const juce::File& f) { return makeFifo (f); }, "is not a regular file (a FIFO)" },
+    };
+
+    for (auto& [make, reason] : catalogues)
+    {
+        SCOPED_TRACE (reason);
+        TemporaryFolder own;
+        ASSERT_TRUE (make (own.getChildFile ("catalogue.json")));
+
+        const CatalogueChecker local (own.getFolder().getFullPathName());
+        EXPECT_EQ (local.getExitCode(), 2);
+        ASSERT_EQ (local.getFindings().size(), (size_t) 1);
+        EXPECT_TRUE (local.getFindings()[0].message.startsWith ("unreadable, the storefront stays empty: the file ")) << local.toText();
+        EXPECT_TRUE (local.getFindings()[0].message.endsWith (reason)) << local.toText();
     }
 }

@@ -222,6 +222,7 @@ TEST_F (CatalogueWorker, BodiesThatAreNoCatalogueHandNothingOver)
         "/close/catalogue.json",     // no answer at all
         "/redirect/6/catalogue.json",
         "/oversized.json",
+        "/pad-unannounced/250/", // stopped at the catalogue's 4 MiB
     };
 
     for (auto* path : paths)
@@ -236,6 +237,9 @@ TEST_F (CatalogueWorker, BodiesThatAreNoCatalogueHandNothingOver)
     // Nothing was asked for beyond the catalogues themselves.
     for (auto& request : server.getRequests())
         EXPECT_FALSE (request.contains ("red.png")) << request;
+
+    // The 250 MiB body went no further than the connection's buffers take.
+    EXPECT_LT (server.waitForBytesSent ("/pad-unannounced/250/"), 32 * 1024 * 1024);
 
     // And the same catalogue, sound, does reach a view.
     runWorker (*view, "/redirect/5/catalogue.json");
@@ -359,8 +363,8 @@ TEST_F (CatalogueWorker, AViewGoneBeforeTheWorkerStartsCausesNoRequest)
 }
 
 // No time-out cuts the wait short: the worker still waits for the answer well after any time-out
-// would have given up, and gives up only when nothing has arrived for a whole stall window (the
-// test's 5 s here, 60 s in the program). The view then keeps waiting.
+// would have given up, and gives up only when less than the minimum rate has arrived in a whole
+// stall window (the test's 5 s here, 30 s in the program). The view then keeps waiting.
 TEST_F (CatalogueWorker, AServerThatNeverAnswersIsGivenUpOnlyAfterTheStallWindow)
 {
     HttpFetch::TestSettings::setStallWindow (std::chrono::seconds (5));

@@ -1,4 +1,5 @@
 #include "DetachedWork.h"
+#include "HttpFetch.h"
 #include "MainComponentTestSeam.h"
 #include "TestServer.h"
 
@@ -23,7 +24,26 @@ namespace
         int numPlugins;         // -1: nothing is handed over and the view keeps waiting
         juce::String pictures;  // for the first plug-ins, in order: 'y' has its picture, 'n' has none
         juce::String firstName; // the first plug-in's name as it reaches the view
-        bool stalls;            // the server holds the body back until it stops
+        juce::String holdsBack; // "stalls", "slow", "late" or empty (see the rows' file)
+    };
+
+    /** The short windows of the "slow" and "late" rows, for as long as it exists. */
+    struct ShortWindows
+    {
+        explicit ShortWindows (const juce::String& holdsBack)
+        {
+            if (holdsBack == "slow")
+                HttpFetch::TestSettings::setStallWindow (std::chrono::seconds (1));
+
+            if (holdsBack == "late")
+                HttpFetch::TestSettings::setPicturesTimeLimit (std::chrono::seconds (3));
+        }
+
+        ~ShortWindows()
+        {
+            HttpFetch::TestSettings::setStallWindow ({});
+            HttpFetch::TestSettings::setPicturesTimeLimit ({});
+        }
     };
 
     /** The rows of tests/server/hostile-rows.txt, which the window test reads as well. */
@@ -47,7 +67,7 @@ namespace
             auto orEmpty = [] (const juce::String& field) { return field == "-" ? juce::String() : field; };
 
             rows.push_back ({ fields[0], fields[1], fields[3] == "-" ? -1 : fields[3].getIntValue(),
-                              orEmpty (fields[4]), orEmpty (fields[5]), fields[6] == "stalls" });
+                              orEmpty (fields[4]), orEmpty (fields[5]), orEmpty (fields[6]) });
         }
 
         return rows;
@@ -111,11 +131,13 @@ TEST (HostileServers, TheViewEndsUpWaitingOrShowingWhatArrivedWhateverTheServerD
     for (auto& row : rows)
     {
         SCOPED_TRACE (row.behaviour.toStdString());
+        const ShortWindows windows (row.holdsBack);
+        const bool stalls = row.holdsBack == "stalls";
 
         // A stalling server gets its own process, which is stopped to end the stall.
         std::unique_ptr<TestServer> ownServer;
 
-        if (row.stalls)
+        if (stalls)
         {
             ownServer = std::make_unique<TestServer> (served, TestServer::Scheme::http, juce::StringArray { "--resolve-relative" });
             ASSERT_TRUE (ownServer->isListening()) << ownServer->getStartupProblem();
@@ -127,7 +149,7 @@ TEST (HostileServers, TheViewEndsUpWaitingOrShowingWhatArrivedWhateverTheServerD
         auto view = std::make_unique<MainComponent>();
         view->loadConfigFromJSON (juce::URL::createWithoutParsing (fillIn (row.endpoint, server, https)));
 
-        if (row.stalls)
+        if (stalls)
         {
             // The worker waits for the body as long as the server holds it back; the message
             // loop meanwhile keeps running the view's timer.

@@ -1,3 +1,4 @@
+#include "CatalogueReading.h"
 #include "HttpFetch.h"
 #include "MainComponent.h"
 #include "ServedFixtures.h"
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <tuple>
 
 namespace
 {
@@ -22,10 +25,14 @@ namespace
         ~ExtraTrust() { HttpFetch::TestSettings::setExtraTrustedCertificates ({}); }
     };
 
-    HttpFetch::Result fetchResult (const juce::String& address, juce::MemoryBlock& body)
+    /** What a picture may cost: its body's cap, no deadline. */
+    const HttpFetch::Limits pictureLimits { CatalogueReading::maxPictureBytes };
+
+    HttpFetch::Result fetchResult (const juce::String& address, juce::MemoryBlock& body,
+                                   const HttpFetch::Limits& limits = pictureLimits)
     {
         HttpFetch::Session session;
-        return session.get (juce::URL::createWithoutParsing (address), body);
+        return session.get (juce::URL::createWithoutParsing (address), body, limits);
     }
 }
 
@@ -33,26 +40,26 @@ TEST_F (ServedFixtures, HttpFetchReportsAResponseAndKeepsWhatArrived)
 {
     juce::MemoryBlock body;
 
-    ASSERT_TRUE (HttpFetch::get (juce::URL (url ("/status/404/missing")), body));
+    ASSERT_TRUE (HttpFetch::get (juce::URL (url ("/status/404/missing")), body, pictureLimits));
     EXPECT_TRUE (body.toString().startsWith ("<!DOCTYPE html>"));
 
-    ASSERT_TRUE (HttpFetch::get (juce::URL (url ("/empty/red.png")), body));
+    ASSERT_TRUE (HttpFetch::get (juce::URL (url ("/empty/red.png")), body, pictureLimits));
     EXPECT_EQ (body.getSize(), (size_t) 0);
 
     juce::MemoryBlock whole;
     ASSERT_TRUE (getFixture ("noise.png").loadFileAsData (whole));
-    ASSERT_TRUE (HttpFetch::get (juce::URL (url ("/drop-half/noise.png")), body));
+    ASSERT_TRUE (HttpFetch::get (juce::URL (url ("/drop-half/noise.png")), body, pictureLimits));
     EXPECT_EQ (body.getSize(), whole.getSize() / 2);
     EXPECT_EQ (std::memcmp (body.getData(), whole.getData(), body.getSize()), 0);
 
-    // A body that grows past the bound ends the transfer there, and counts as no answer.
-    EXPECT_FALSE (HttpFetch::get (juce::URL (url ("/pad/257/")), body));
+    // A body that grows past the request's cap ends the transfer there, and counts as no answer.
+    EXPECT_FALSE (HttpFetch::get (juce::URL (url ("/pad/257/")), body, pictureLimits));
     EXPECT_TRUE (body.isEmpty());
 
     // No response at all: nothing was there, or the connection ended before an answer.
-    EXPECT_FALSE (HttpFetch::get (juce::URL (url ("/close/red.png")), body));
-    EXPECT_FALSE (HttpFetch::get (juce::URL ("http://127.0.0.1:9/red.png"), body));
-    EXPECT_FALSE (HttpFetch::get (juce::URL(), body));
+    EXPECT_FALSE (HttpFetch::get (juce::URL (url ("/close/red.png")), body, pictureLimits));
+    EXPECT_FALSE (HttpFetch::get (juce::URL ("http://127.0.0.1:9/red.png"), body, pictureLimits));
+    EXPECT_FALSE (HttpFetch::get (juce::URL(), body, pictureLimits));
     EXPECT_TRUE (body.isEmpty());
 }
 
@@ -88,17 +95,25 @@ TEST (HttpFetch, EncodesOnlyWhatCannotStandInAnAddress)
         EXPECT_EQ (HttpFetch::makeRequestable (requested), juce::String (requested)) << requested;
 }
 
-// The reasons a later report can give; the program itself only tells success from failure.
+// The reasons a later report can give; the program itself only tells success from failure. Each
+// request has a cap on its body (a picture's, unless the row gives the catalogue's) and perhaps a
+// deadline; the server counts what it sent, so that a cap is seen to stop the transfer itself.
 TEST_F (ServedFixtures, SaysWhyAFetchFailed)
 {
     using F = HttpFetch::Failure;
+    using std::chrono::milliseconds;
     auto port = juce::String (server.getPort());
+    constexpr juce::int64 mib = 1024 * 1024;
+    constexpr auto noDeadline = milliseconds::max();
 
     struct Case
     {
         juce::String address;
         F failure;
         long status;
+        size_t maxBodyBytes = CatalogueReading::maxPictureBytes;
+        milliseconds timeLeft = noDeadline; // the deadline, from the moment the request is made
+        juce::int64 mostBytesSent = -1;     // -1: not looked at
     };
 
     const Case cases[] = {
@@ -112,6 +127,19 @@ TEST_F (ServedFixtures, SaysWhyAFetchFailed)
           F::redirectRefused, 302 },
         { url ("/close/red.png"), F::noResponse, 0 },
         { url ("/pad/257/"), F::bodyTooLarge, 200 },
+        // A catalogue of 250 MiB, announced or not, stops at the catalogue's 4 MiB: the server gets
+        // no further than the connection's buffers take.
+        { url ("/pad/250/"), F::bodyTooLarge, 200, maxCatalogueBytes, noDeadline, 32 * mib },
+        { url ("/pad-unannounced/250/"), F::bodyTooLarge, 200, maxCatalogueBytes, noDeadline, 32 * mib },
+        // 255 KB that would inflate to 256 MiB: refused at its header, before any of it is inflated.
+        { url ("/gzip-transfer/256/"), F::transferCodingRefused, 200, maxCatalogueBytes },
+        // 100,000 header lines, and one header line of 100 MiB.
+        { url ("/header-flood/lines/red.png"), F::headersTooLarge, 200, maxCatalogueBytes, noDeadline, 32 * mib },
+        { url ("/header-flood/line/red.png"), F::headersTooLarge, 200, maxCatalogueBytes, noDeadline, 32 * mib },
+        // A deadline that passes while the server holds the answer back, and one already past:
+        // that request is not made at all.
+        { url ("/hang/red.png?deadline"), F::deadlinePassed, 0, maxCatalogueBytes, milliseconds (500) },
+        { url ("/red.png?past"), F::deadlinePassed, 0, maxCatalogueBytes, milliseconds (-1) },
         { "http://127.0.0.1:9/red.png", F::cannotConnect, 0 },
         { "ftp://127.0.0.1:" + port + "/red.png", F::unusableAddress, 0 },
         { "file://" + getFixture ("red.png").getFullPathName(), F::unusableAddress, 0 },
@@ -119,32 +147,49 @@ TEST_F (ServedFixtures, SaysWhyAFetchFailed)
     };
 
     juce::StringArray wordings;
-    std::set<std::pair<F, long>> outcomes;
+    std::set<std::tuple<F, long, size_t>> outcomes;
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.address);
         juce::MemoryBlock body;
-        auto result = fetchResult (c.address, body);
+        HttpFetch::Limits limits { c.maxBodyBytes };
+
+        if (c.timeLeft != noDeadline)
+            limits.deadline = HttpFetch::Clock::now() + c.timeLeft;
+
+        auto result = fetchResult (c.address, body, limits);
 
         EXPECT_EQ (result.failure, c.failure) << HttpFetch::describe (result);
         EXPECT_EQ (result.status, c.status);
         EXPECT_EQ (body.isEmpty(), ! result.succeeded());
         wordings.addIfNotAlreadyThere (HttpFetch::describe (result));
-        outcomes.insert ({ result.failure, result.status });
+        outcomes.insert ({ result.failure, result.status, result.failure == F::bodyTooLarge ? c.maxBodyBytes : 0 });
+
+        if (c.mostBytesSent >= 0)
+        {
+            auto sent = server.waitForBytesSent (c.address.fromFirstOccurrenceOf (port, false, false));
+            EXPECT_GE (sent, 0);
+            EXPECT_LT (sent, c.mostBytesSent);
+        }
     }
 
-    // Each outcome has its own wording, the status as received among them.
+    // Each outcome has its own wording, the status as received and the cap that was passed among them.
     EXPECT_EQ ((size_t) wordings.size(), outcomes.size()) << wordings.joinIntoString (" | ");
     EXPECT_TRUE (wordings.contains ("HTTP 404"));
+    EXPECT_TRUE (wordings.contains ("body larger than 4 MiB (after HTTP 200)")) << wordings.joinIntoString (" | ");
+
+    // The request past its deadline never reached the server.
+    EXPECT_FALSE (server.getRequests().contains ("/red.png?past"));
 }
 
-// A silent transfer is given up after the stall window; one that keeps moving, however slowly and
-// for however long in all, completes.
-TEST (HttpFetch, GivesUpASilentServerButNotATricklingOne)
+// A transfer is given up when fewer than 1 KiB arrives in a stall window, whatever it is sent:
+// nothing at all, a body or header lines trickled a byte at a time, a redirect chain silent before
+// each hop. One that keeps moving at the rate completes, however long it takes in all.
+TEST (HttpFetch, GivesUpWhatArrivesBelowTheMinimumRateButNotWhatKeepsIt)
 {
     TemporaryFolder folder;
-    const juce::String text ("twelve bytes");
+    const auto text = juce::String::repeatedString ("eight b.", 1024); // 8 KiB
     ASSERT_TRUE (folder.getChildFile ("slow.txt").replaceWithText (text));
 
     TestServer server ({ folder.getFolder(), getFixture ({}) });
@@ -153,23 +198,28 @@ TEST (HttpFetch, GivesUpASilentServerButNotATricklingOne)
     const ShortStallWindow window (std::chrono::milliseconds (1500));
     juce::MemoryBlock body;
 
-    // Silent before any answer, and silent after the headers.
-    for (auto* path : { "/hang/red.png", "/stall/red.png" })
+    // Silent before any answer; silent after the headers; the body a byte every 100 ms; header
+    // lines a byte every 100 ms (a whole line every 600 ms); five redirects, each after 600 ms of
+    // silence (a hop's headers, about 150 bytes, every 600 ms).
+    for (auto* path : { "/hang/red.png", "/stall/red.png", "/trickle/100/noise.png", "/trickle-headers/100/red.png",
+                        "/silent-redirect/5/600/red.png" })
     {
         auto result = fetchResult (server.getUrl (path), body);
-        EXPECT_EQ (result.failure, HttpFetch::Failure::stalled) << path;
+        EXPECT_EQ (result.failure, HttpFetch::Failure::stalled) << path << ": " << HttpFetch::describe (result);
         EXPECT_TRUE (body.isEmpty());
     }
 
-    // One byte every half second: 6 s in all, four times the window.
+    // 512 bytes every 250 ms: 4 s in all, more than twice the window.
     auto start = juce::Time::getMillisecondCounterHiRes();
-    auto result = fetchResult (server.getUrl ("/trickle/500/slow.txt"), body);
+    auto result = fetchResult (server.getUrl ("/drip/512/250/slow.txt"), body);
     EXPECT_EQ (result.failure, HttpFetch::Failure::none) << HttpFetch::describe (result);
     EXPECT_EQ (body.toString(), text);
-    EXPECT_GT (juce::Time::getMillisecondCounterHiRes() - start, 3 * 1500.0);
+    EXPECT_GT (juce::Time::getMillisecondCounterHiRes() - start, 2 * 1500.0);
 
-    // Also a picture arriving slowly reaches the decoder whole.
-    EXPECT_TRUE (MainComponent::loadImageFromURL (juce::URL (server.getUrl ("/trickle/40/blue.gif"))).isValid());
+    // Also a picture arriving slowly reaches the decoder whole, and a redirect chain with short
+    // silences is followed.
+    EXPECT_TRUE (MainComponent::loadImageFromURL (juce::URL (server.getUrl ("/drip/2048/250/noise.png"))).isValid());
+    EXPECT_TRUE (MainComponent::loadImageFromURL (juce::URL (server.getUrl ("/silent-redirect/5/100/red.png"))).isValid());
 }
 
 // Certificates are checked against the host name: a server the test trusts serves, the same server

@@ -9,7 +9,8 @@ TestServer::TestServer (juce::Array<juce::File> rootFolders, Scheme schemeToUse,
 {
     juce::StringArray command { QUILLMOOR_PYTHON, QUILLMOOR_SERVER_SCRIPT,
                                 "--port-file", workFolder.getChildFile ("port").getFullPathName(),
-                                "--log", workFolder.getChildFile ("requests.log").getFullPathName() };
+                                "--log", workFolder.getChildFile ("requests.log").getFullPathName(),
+                                "--sent-log", workFolder.getChildFile ("sent.log").getFullPathName() };
 
     for (auto& root : rootFolders)
         command.addArray ({ "--root", root.getFullPathName() });
@@ -106,6 +107,24 @@ juce::Array<int> TestServer::getRequestsInProgress() const
         counts.add (line.upToFirstOccurrenceOf ("\t", false, false).getIntValue());
 
     return counts;
+}
+
+juce::int64 TestServer::getBytesSent (const juce::String& target) const
+{
+    juce::StringArray lines;
+    lines.addLines (workFolder.getChildFile ("sent.log").loadFileAsString());
+
+    for (int i = lines.size(); --i >= 0;)
+        if (lines[i].upToLastOccurrenceOf ("\t", false, false) == target)
+            return lines[i].fromLastOccurrenceOf ("\t", false, false).getLargeIntValue();
+
+    return -1;
+}
+
+juce::int64 TestServer::waitForBytesSent (const juce::String& target) const
+{
+    pumpMessagesUntil ([&] { return getBytesSent (target) >= 0; });
+    return getBytesSent (target);
 }
 
 bool TestServer::waitForRequests (int count) const

@@ -37,6 +37,13 @@ public:
         port came over the same connection. */
     juce::Array<int> getClientPorts() const;
 
+    /** The bytes (headers and body) the server handed to the connection for the last request with
+        this target whose answer has ended, however it ended; -1 while there is none. */
+    juce::int64 getBytesSent (const juce::String& target) const;
+
+    /** getBytesSent, once the answer has ended (waiting, running the message loop). */
+    juce::int64 waitForBytesSent (const juce::String& target) const;
+
     /** Waits, running the message loop, until at least this many requests have arrived. */
     bool waitForRequests (int count) const;
 

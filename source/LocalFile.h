@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Reads the files of a catalogue on this machine for the checker, which takes a folder from
+    whoever hands it over: only regular files, only within the catalogue's folder once every link
+    is resolved, never waiting on what opens slowly (a FIFO, a device), and never more than the
+    bytes the same file may have over HTTP. One file per platform in source/native.
+*/
+namespace LocalFile
+{
+    /** Reads the file at relativePath within folder into body (emptied first). Returns an empty
+        text when it was read, else why not, in words for the checker's findings that follow "no such file",
+        "outside the catalogue's folder", "not a regular file (a FIFO)", "larger than 4 MiB".
+        Blocks only while a regular file is read. */
+    juce::String readWithin (const juce::File& folder, const juce::String& relativePath, size_t maxBytes,
+                             juce::MemoryBlock& body);
+}
