@@ -315,12 +315,16 @@ TEST_F (CatalogueWorker, ViewsDestroyedMidDownloadManyTimesOverGetNothing)
             ASSERT_TRUE (waitForWorkersToFinish());
         }
 
+        // Each worker asks for the catalogue under a query of its own (the server ignores it), so
+        // that a worker still running from an earlier round cannot stand in for this one.
+        const auto catalogue = "/catalogue.json?round=" + juce::String (iteration);
         auto before = server.getRequests().size();
         auto doomed = makeWaitingView();
-        doomed->loadConfigFromJSON (juce::URL (server.getUrl ("/catalogue.json")));
+        doomed->loadConfigFromJSON (juce::URL (server.getUrl (catalogue)));
 
         if (moment == 1 || moment == 2)
         {
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return server.getRequests().contains (catalogue); }));
             ASSERT_TRUE (server.waitForRequests (before + (moment == 1 ? 1 : 1 + iteration % numPictures)));
         }
 
@@ -345,7 +349,7 @@ TEST_F (CatalogueWorker, ViewsDestroyedMidDownloadManyTimesOverGetNothing)
 
     // Every catalogue that was fetched had all of its pictures fetched too.
     auto requests = server.getRequests();
-    auto numCatalogues = (int) std::count (requests.begin(), requests.end(), juce::String ("/catalogue.json"));
+    auto numCatalogues = (int) std::count_if (requests.begin(), requests.end(), [] (auto& r) { return r.startsWith ("/catalogue.json"); });
     EXPECT_GE (numCatalogues, 50 * 3 / 4);
     EXPECT_EQ (requests.size(), numCatalogues * (1 + numPictures));
 }

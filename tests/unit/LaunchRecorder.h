@@ -79,6 +79,6 @@ public:
 
 private:
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("quillmoor-launches", {}) };
+                            .getChildFile ("quillmoor-launches-" + juce::Uuid().toString()) };
     juce::String previousPath;
 };

@@ -34,8 +34,9 @@ juce::File getFixture (const juce::String& name)
 
 //==============================================================================
 TemporaryFolder::TemporaryFolder()
+    // A name no other test process can pick at the same moment: tests run side by side.
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("quillmoor-test", {}, false))
+                  .getChildFile ("quillmoor-test-" + juce::Uuid().toString()))
 {
     folder.createDirectory();
 }
