@@ -1,7 +1,10 @@
 #include "CatalogueReading.h"
 #include "ShareLink.h"
+#include "UnsafeCharacters.h"
 
 #include <cstdio>
+#include <limits>
+#include <vector>
 
 namespace CatalogueReading
 {
@@ -277,22 +280,37 @@ namespace CatalogueReading
         return juce::String ((double) bytes / (double) mib, 1) + " MiB";
     }
 
-    juce::String makePrintable (const juce::String& text)
+    juce::String makePrintable (const juce::String& text, int maxCharacters)
     {
-        juce::String printable;
-        printable.preallocateBytes (text.getNumBytesAsUTF8());
+        std::vector<juce::juce_wchar> characters;
+        characters.reserve (text.getNumBytesAsUTF8());
 
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-            printable << (*p < 0x20 || *p == 0x7f ? (juce::juce_wchar) '?' : *p);
+        UnsafeCharacters::forEachCharacter (text.toRawUTF8(), text.getNumBytesAsUTF8(), [&] (juce::juce_wchar c) {
+            const auto unsafe = UnsafeCharacters::isControl (c) || UnsafeCharacters::isInvisibleOrDirectional (c);
+            characters.push_back (unsafe ? UnsafeCharacters::replacementMark : c);
+        });
 
-        return printable;
+        auto toString = [&] (size_t start, size_t count) {
+            return juce::String (juce::CharPointer_UTF32 (characters.data() + start), count);
+        };
+
+        const auto total = characters.size();
+
+        if (total <= (size_t) juce::jmax (0, maxCharacters))
+            return toString (0, total);
+
+        // The start says where it is, the end what it is (a file's name): both stay.
+        const auto kept = (size_t) juce::jmax (0, maxCharacters), head = kept * 2 / 3, tail = kept - head;
+        return toString (0, head) + juce::String::charToString (0x2026) + toString (total - tail, tail)
+               + " (" + juce::String ((juce::int64) total) + " characters, shortened)";
     }
 
     void tellWhy (const char* what, const juce::URL& address, const juce::String& reason)
     {
         auto text = address.toString (true);
+        // The reason is the program's words, but may quote what a server said.
         auto line = "quillmoor-installer: " + juce::String (what) + " " + (text.isEmpty() ? "\"\"" : makePrintable (text))
-                    + ": " + reason + "\n";
+                    + ": " + makePrintable (reason, std::numeric_limits<int>::max()) + "\n";
 
         // One write per line, so that lines from two threads never interleave.
         std::fputs (line.toRawUTF8(), stderr);

@@ -14,8 +14,10 @@ namespace LinkOpener
         below what the system lets a program be handed as an argument (about 128 KiB). */
     constexpr int maxAddressBytes = 32 * 1024;
 
-    /** True when the text is an absolute http or https address with a host, no control characters
-        and at most maxAddressBytes long. */
+    /** True when the text is an absolute http or https address whose host is a host name (in
+        ASCII or in Unicode's letters), an IPv4 address or an IPv6 one in brackets, with a port of
+        digits if any; holding no control, direction or invisible character and no white space, in
+        valid UTF-8; and at most maxAddressBytes long. */
     bool isOpenableAddress (const juce::String& addressText);
 
     /** Opens the address in the default browser, or does nothing when it may not be opened.

@@ -20,7 +20,11 @@ namespace
         int exitCode;
         const char* programSays = nullptr; // nullptr: not run through the program
         bool installed = false;            // run the installed executable instead of the class in process
+        const char* jsonSource = nullptr;  // the source as --json gives it, when it is not the source as given
     };
+
+// What stands in for a character that must not reach a terminal: U+FFFD in UTF-8.
+#define MARK "\xef\xbf\xbd"
 
     // Picture names are found in the served folders: the test pictures, and the demo's banners.
     const CheckCase checkCases[] = {
@@ -129,15 +133,45 @@ namespace
           "1 error, 0 warnings\n",
           2 },
 
+        // C0 and C1 controls (CSI among them), a right-to-left override, a line separator and an
+        // encoded lone surrogate, in keys, links and a picture's address: each shown as a mark.
+        { "unsafe-characters",
+          R"({ "\u001b[31mBanners": [], "Main Banners": [], "Footers": [],
+               "Plugins": [ { "Nam\u202ee\u0085": "x", "Image URL": "missing\u009b\u202e\u2028.png",
+                              "Product Page URL": "https://www.quillmoor.example/\ud800",
+                              "MAC URL": "https://www.quillmoor.example/\u0007\u009c\u009d" } ] })",
+          nullptr,
+          "info catalogue: 0 main banners, 0 footers, 1 plug-in\n"
+          "warning \"" MARK "[31mBanners\": not a key the program reads\n"
+          "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
+          "warning Footers: empty: the footer band shows a turning spinner for good\n"
+          "warning Plugins[0].\"Nam" MARK "e" MARK "\": not a key the program reads; did you mean \"Name\"?\n"
+          "warning Plugins[0].\"Name\": no name: the grid cell shows none\n"
+          "error Plugins[0].\"Image URL\": not shown: not a PNG, JPEG or GIF picture (128 bytes beginning \"<!DOCTYPE html>.\"); the server answered HTTP 404\n"
+          "error Plugins[0].\"Product Page URL\": \"https://www.quillmoor.example/" MARK "\" is not an http or https address with a host: a click on the plug-in's picture does nothing\n"
+          "error Plugins[0].\"MAC URL\": \"https://www.quillmoor.example/" MARK MARK MARK "\" is not an http or https address with a host: a click on the download icon does nothing\n"
+          "info catalogue: 0 of 1 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "3 errors, 5 warnings\n",
+          1,
+          "quillmoor-installer: picture {server}/missing" MARK MARK MARK ".png: not a PNG, JPEG or GIF picture (128 bytes beginning \"<!DOCTYPE html>.\"); the server answered HTTP 404\n",
+          true },
+
+        // A BEL and an encoded lone surrogate in the command line's source.
+        { "unsafe-source", nullptr, "/\a\xed\xa0\x80.json",
+          "error catalogue: unreadable, the storefront stays empty: not JSON: line 1, column 1: expected '{' or '[' (the body looks like an HTML page); the server answered HTTP 404\n"
+          "1 error, 0 warnings\n",
+          2, nullptr, true, "{server}/" MARK MARK ".json" },
+
         { "array-root", "[ { \"Plugins\": [] } ]", nullptr,
           "error catalogue: unreadable, the storefront stays empty: the document is an array, not an object\n"
           "1 error, 0 warnings\n",
           2 },
     };
 
-    juce::String fillIn (const juce::String& text, const TestServer& server)
+    /** One of the table's texts, read as UTF-8, with the server's address in place of {server}. */
+    juce::String fillIn (const char* text, const TestServer& server)
     {
-        return text.replace ("{server}", server.getUrl ({}));
+        return juce::String (juce::CharPointer_UTF8 (text)).replace ("{server}", server.getUrl ({}));
     }
 
     /** The findings of a --json document, back in the checker's line form. */
@@ -154,6 +188,25 @@ namespace
         int errors = document["errors"], warnings = document["warnings"];
         return lines + juce::String (errors) + (errors == 1 ? " error, " : " errors, ")
                + juce::String (warnings) + (warnings == 1 ? " warning\n" : " warnings\n");
+    }
+
+    /** Why a text is not JSON as RFC 8259 has it, read by a strict reader (Python's, which refuses
+        invalid UTF-8 and escapes such as \a), with every string encodable as UTF-8 (no lone
+        surrogate); empty when it is JSON. */
+    juce::String whyNotStrictJson (const juce::String& text)
+    {
+        TemporaryFolder work;
+        auto file = work.getChildFile ("output.json");
+        file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+        juce::ChildProcess python;
+        python.start (juce::StringArray { QUILLMOOR_PYTHON, "-c",
+                                          "import json, sys\n"
+                                          "document = json.loads(open(sys.argv[1], 'rb').read().decode('utf-8'))\n"
+                                          "json.dumps(document, ensure_ascii=False).encode('utf-8')\n",
+                                          file.getFullPathName() });
+        auto said = python.readAllProcessOutput();
+        return python.getExitCode() == 0 ? juce::String() : said.trim().fromLastOccurrenceOf ("\n", false, false);
     }
 
     /** The program and its checker installed as a user installs them, once for all tests. */
@@ -192,7 +245,7 @@ namespace
 
         juce::String getSource (const CheckCase& c) const
         {
-            return server.getUrl (c.sourcePath != nullptr ? juce::String (c.sourcePath) : "/" + juce::String (c.name) + ".json");
+            return server.getUrl (c.sourcePath != nullptr ? juce::String (juce::CharPointer_UTF8 (c.sourcePath)) : "/" + juce::String (c.name) + ".json");
         }
 
         TemporaryFolder folder;
@@ -235,6 +288,13 @@ TEST_F (CatalogueCheck, EachCatalogueGivesItsFindingsAndExitCode)
 
             EXPECT_EQ (asJson ? jsonToLines (output) : output, expected) << (asJson ? "--json" : "text");
             EXPECT_EQ ((int) process.getExitCode(), c.exitCode);
+
+            if (asJson)
+            {
+                EXPECT_EQ (whyNotStrictJson (output), juce::String());
+                EXPECT_EQ (juce::JSON::parse (output)["source"].toString(),
+                           c.jsonSource != nullptr ? fillIn (c.jsonSource, server) : getSource (c));
+            }
         }
     }
 }
