@@ -133,6 +133,40 @@ namespace
           "1 error, 0 warnings\n",
           2 },
 
+        // Pictures that fail after their decoding was charged keep their work charged: five 16-bit
+        // PNGs cut short spend the catalogue's work, the sixth is not decoded; and one whose work
+        // alone is beyond a picture's.
+        { "decoding-work",
+          R"({ "Main Banners": [], "Footers": [], "Plugins": [
+               { "Name": "A", "Image URL": "big-16-bit-first-rows.png?n=0", "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/a.dmg" },
+               { "Name": "B", "Image URL": "big-16-bit-first-rows.png?n=1", "Product Page URL": "https://www.quillmoor.example/b", "MAC URL": "https://www.quillmoor.example/b.dmg" },
+               { "Name": "C", "Image URL": "big-16-bit-first-rows.png?n=2", "Product Page URL": "https://www.quillmoor.example/c", "MAC URL": "https://www.quillmoor.example/c.dmg" },
+               { "Name": "D", "Image URL": "big-16-bit-first-rows.png?n=3", "Product Page URL": "https://www.quillmoor.example/d", "MAC URL": "https://www.quillmoor.example/d.dmg" },
+               { "Name": "E", "Image URL": "big-16-bit-first-rows.png?n=4", "Product Page URL": "https://www.quillmoor.example/e", "MAC URL": "https://www.quillmoor.example/e.dmg" },
+               { "Name": "F", "Image URL": "big-16-bit-first-rows.png?n=5", "Product Page URL": "https://www.quillmoor.example/f", "MAC URL": "https://www.quillmoor.example/f.dmg" },
+               { "Name": "G", "Image URL": "big-16-bit-cut.png", "Product Page URL": "https://www.quillmoor.example/g", "MAC URL": "https://www.quillmoor.example/g.dmg" } ] })",
+          nullptr,
+          "info catalogue: 0 main banners, 0 footers, 7 plug-ins\n"
+          "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
+          "warning Footers: empty: the footer band shows a turning spinner for good\n"
+          "error Plugins[0].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[1].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[2].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[3].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[4].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[5].\"Image URL\": not shown: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 90 million of 1600 million left\n"
+          "error Plugins[6].\"Image URL\": not shown: too much decoding work: 16384 x 4096 pixels in PNG takes 604 million pixel passes (the limit is 360 million pixel passes a picture, and 500 JPEG scans)\n"
+          "info catalogue: 0 of 7 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "7 errors, 2 warnings\n",
+          1,
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=0: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=1: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=2: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=3: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=4: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=5: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 90 million of 1600 million left\n"
+          "quillmoor-installer: picture {server}/big-16-bit-cut.png: too much decoding work: 16384 x 4096 pixels in PNG takes 604 million pixel passes (the limit is 360 million pixel passes a picture, and 500 JPEG scans)\n" },
+
         // C0 and C1 controls (CSI among them), a right-to-left override, a line separator and an
         // encoded lone surrogate, in keys, links and a picture's address: each shown as a mark.
         { "unsafe-characters",
