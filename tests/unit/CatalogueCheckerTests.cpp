@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -168,11 +169,14 @@ namespace
           "quillmoor-installer: picture {server}/big-16-bit-cut.png: too much decoding work: 16384 x 4096 pixels in PNG takes 604 million pixel passes (the limit is 360 million pixel passes a picture, and 500 JPEG scans)\n" },
 
         // C0 and C1 controls (CSI among them), a right-to-left override, a line separator and an
-        // encoded lone surrogate, in keys, links and a picture's address: each shown as a mark.
+        // encoded lone surrogate (as JUCE 7's reader turns a "\ud800" into; JUCE 8's refuses the
+        // escape), in keys, links and a picture's address: each shown as a mark.
         { "unsafe-characters",
           R"({ "\u001b[31mBanners": [], "Main Banners": [], "Footers": [],
                "Plugins": [ { "Nam\u202ee\u0085": "x", "Image URL": "missing\u009b\u202e\u2028.png",
-                              "Product Page URL": "https://www.quillmoor.example/\ud800",
+                              "Product Page URL": "https://www.quillmoor.example/)"
+          "\xed\xa0\x80"
+          R"(",
                               "MAC URL": "https://www.quillmoor.example/\u0007\u009c\u009d" } ] })",
           nullptr,
           "info catalogue: 0 main banners, 0 footers, 1 plug-in\n"
@@ -272,7 +276,7 @@ namespace
             {
                 if (c.catalogue != nullptr)
                 {
-                    ASSERT_TRUE (served.getChildFile (juce::String (c.name) + ".json").replaceWithText (c.catalogue));
+                    ASSERT_TRUE (served.getChildFile (juce::String (c.name) + ".json").replaceWithData (c.catalogue, std::strlen (c.catalogue)));
                 }
             }
         }
