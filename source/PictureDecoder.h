@@ -13,8 +13,8 @@
 
     Damaged data (cut short, a bad checksum, a broken header, invalid compressed data) gives an
     invalid image. So does a picture whose size is out of bounds, one that would cross the budget
-    it is decoded against, and one whose decoding would take too long: all three are known from the
-    headers, before any pixel memory is allocated, so a few hostile bytes can make a decoder neither
+    it is decoded against (its memory or its work), and one whose decoding would take too long: all
+    three are known from the headers, before any pixel memory is allocated, so a few hostile bytes can make a decoder neither
     allocate gigabytes nor work for minutes.
 
     Every decoder here is local to the call: nothing static, nothing shared between threads.
@@ -39,12 +39,13 @@ namespace PictureDecoder
     constexpr juce::int64 maxBytesPerCatalogue = (juce::int64) 1024 * 1024 * 1024;
 
     /** Decoding work is counted in pixel passes: a picture's pixels times the passes its format
-        makes over them, each pass costing at most about 6 ns a pixel here (the costliest found:
-        refinement scans of a noisy JPEG, a 16-bit PNG of noise at 50 ns a pixel over its nine). */
+        makes over them, each pass costing at most about 6 ns a pixel here (measured on pictures of
+        noise, the costliest to decode: refinement scans of a JPEG, an interlaced 16-bit PNG). */
     constexpr int jpegOutputPasses = 1; // a JPEG makes one pass a scan, and one more that turns its coefficients into pixels
     constexpr int pngPasses = 4;        // inflating, unfiltering, converting: up to 21 ns a pixel (8-bit RGBA of noise)
-    constexpr int deepPngPasses = 9;    // 16-bit samples, scaled down through sRGB: up to 50 ns a pixel
+    constexpr int deepPngPasses = 9;    // 16-bit samples, scaled down through sRGB: up to 57 ns a pixel
     constexpr int gifPasses = 2;        // LZW and the palette: up to 12 ns a pixel
+    // (A baseline JPEG of noise takes up to 10 ns a pixel: its one scan and the output pass.)
 
     /** The most work one picture may cost: 360 million pixel passes, about 2 s here. Every size
         of PNG with 8-bit samples passes, one with 16-bit ones up to 40 megapixels; a JPEG of up
