@@ -6,6 +6,9 @@ namespace LinkOpener
 {
     namespace
     {
+        /** The longest port: ports go up to 65535. */
+        constexpr int maxPortDigits = 5;
+
         /** Nothing in the address that a browser should not be handed or a user could not see:
             no control, direction or invisible character, no white space, and UTF-8 throughout. */
         bool holdsOnlyVisibleCharacters (const juce::String& addressText)
@@ -69,7 +72,7 @@ namespace LinkOpener
                 }
             }
 
-            return port.containsOnly ("0123456789") && port.length() <= 5;
+            return port.containsOnly ("0123456789") && port.length() <= maxPortDigits;
         }
     }
 
