@@ -56,6 +56,21 @@ namespace
         return json + "\"";
     }
 
+    /** Why the link opener will not open a link, in a maker's words. */
+    juce::String describeRefusal (LinkOpener::Refusal refusal)
+    {
+        switch (refusal)
+        {
+            case LinkOpener::Refusal::tooLong: return "is longer than the " + juce::String (LinkOpener::maxAddressBytes / 1024) + " KiB a link may have";
+            case LinkOpener::Refusal::unseenCharacter: return "holds white space, a control or an invisible character, or bytes that are not UTF-8";
+            case LinkOpener::Refusal::noHostName: return "has no host name";
+            case LinkOpener::Refusal::notWeb:
+            case LinkOpener::Refusal::none: break;
+        }
+
+        return "is not an http or https address with a host";
+    }
+
     int editDistance (const juce::String& a, const juce::String& b)
     {
         std::vector<int> previous ((size_t) b.length() + 1), current (previous.size());
@@ -370,8 +385,8 @@ void CatalogueChecker::checkLink (const juce::var& entry, const juce::String& en
         add (Level::error, location, "missing" + clickDoesNothing);
     else if (text.isEmpty())
         add (Level::error, location, "empty" + clickDoesNothing);
-    else if (! LinkOpener::isOpenableAddress (text))
-        add (Level::error, location, shown (text) + " is not an http or https address with a host" + clickDoesNothing);
+    else if (auto refusal = LinkOpener::checkAddress (text); refusal != LinkOpener::Refusal::none)
+        add (Level::error, location, shown (text) + " " + describeRefusal (refusal) + clickDoesNothing);
     else if (text.startsWithIgnoreCase ("http://"))
         add (Level::warning, location, "http, not https: " + juce::String (clickTarget) + " opens a page without encryption");
 }

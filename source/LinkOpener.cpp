@@ -76,10 +76,13 @@ namespace LinkOpener
         }
     }
 
-    bool isOpenableAddress (const juce::String& addressText)
+    Refusal checkAddress (const juce::String& addressText)
     {
-        if (addressText.getNumBytesAsUTF8() > (size_t) maxAddressBytes || ! holdsOnlyVisibleCharacters (addressText))
-            return false;
+        if (addressText.getNumBytesAsUTF8() > (size_t) maxAddressBytes)
+            return Refusal::tooLong;
+
+        if (! holdsOnlyVisibleCharacters (addressText))
+            return Refusal::unseenCharacter;
 
         for (auto scheme : { "http://", "https://" })
         {
@@ -89,11 +92,16 @@ namespace LinkOpener
                 // take a backslash for a slash there.
                 auto rest = addressText.substring ((int) std::strlen (scheme));
                 auto authority = rest.substring (0, rest.indexOfAnyOf ("/?#\\") >= 0 ? rest.indexOfAnyOf ("/?#\\") : rest.length());
-                return isHostWithPort (authority);
+                return isHostWithPort (authority) ? Refusal::none : Refusal::noHostName;
             }
         }
 
-        return false;
+        return Refusal::notWeb;
+    }
+
+    bool isOpenableAddress (const juce::String& addressText)
+    {
+        return checkAddress (addressText) == Refusal::none;
     }
 
     bool openInDefaultBrowser (const juce::URL& address)

@@ -92,6 +92,21 @@ namespace
           "3 errors, 2 warnings\n",
           1 },
 
+        // Links a browser is not handed: white space in the path, no host before the port.
+        { "link-refusals",
+          R"({ "Main Banners": [ { "Image URL": "banner-winter-sale.png", "Link URL": "https://www.quillmoor.example/summer sale" } ],
+               "Footers": [ { "Image URL": "footer-newsletter.png", "Link URL": "https://:8080/news" } ], "Plugins": [] })",
+          nullptr,
+          "info catalogue: 1 main banner, 1 footer, 0 plug-ins\n"
+          "warning Plugins: empty: the grid stays empty\n"
+          "info Main Banners[0].\"Image URL\": PNG, 1280 x 135 pixels, 31837 bytes\n"
+          "error Main Banners[0].\"Link URL\": \"https://www.quillmoor.example/summer sale\" holds white space, a control or an invisible character, or bytes that are not UTF-8: a click on the banner does nothing\n"
+          "info Footers[0].\"Image URL\": PNG, 1280 x 90 pixels, 7892 bytes\n"
+          "error Footers[0].\"Link URL\": \"https://:8080/news\" has no host name: a click on the footer does nothing\n"
+          "info catalogue: 2 of 2 pictures shown, 1.1 MiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "2 errors, 1 warning\n",
+          1 },
+
         { "lists",
           R"({ "Main Banners": "none", "Footers": [], "Plugins": [ 7, [ "x" ], null, { "Name": "Heathclip",
                "Image URL": "blue.gif", "Product Page URL": "https://www.quillmoor.example/h", "MAC URL": "https://www.quillmoor.example/i" } ],
@@ -186,8 +201,8 @@ namespace
           "warning Plugins[0].\"Nam" MARK "e" MARK "\": not a key the program reads; did you mean \"Name\"?\n"
           "warning Plugins[0].\"Name\": no name: the grid cell shows none\n"
           "error Plugins[0].\"Image URL\": not shown: not a PNG, JPEG or GIF picture (128 bytes beginning \"<!DOCTYPE html>.\"); the server answered HTTP 404\n"
-          "error Plugins[0].\"Product Page URL\": \"https://www.quillmoor.example/" MARK "\" is not an http or https address with a host: a click on the plug-in's picture does nothing\n"
-          "error Plugins[0].\"MAC URL\": \"https://www.quillmoor.example/" MARK MARK MARK "\" is not an http or https address with a host: a click on the download icon does nothing\n"
+          "error Plugins[0].\"Product Page URL\": \"https://www.quillmoor.example/" MARK "\" holds white space, a control or an invisible character, or bytes that are not UTF-8: a click on the plug-in's picture does nothing\n"
+          "error Plugins[0].\"MAC URL\": \"https://www.quillmoor.example/" MARK MARK MARK "\" holds white space, a control or an invisible character, or bytes that are not UTF-8: a click on the download icon does nothing\n"
           "info catalogue: 0 of 1 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
           "3 errors, 5 warnings\n",
           1,
