@@ -4,8 +4,10 @@
 #include "CatalogueChecker.h"
 #include "CatalogueEndpoint.h"
 #include "HttpFetch.h"
+#include "UnsafeCharacters.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -62,7 +64,7 @@ int main (int argc, char* argv[])
 
     for (int i = 1; i < argc; ++i)
     {
-        auto argument = juce::String (juce::CharPointer_UTF8 (argv[i]));
+        auto argument = UnsafeCharacters::readUtf8 (argv[i], std::strlen (argv[i]));
 
         if (argument == "--help" || argument == "-h")
         {
@@ -73,7 +75,7 @@ int main (int argc, char* argv[])
         if (argument == "--json")
             asJson = true;
         else if (argument.startsWithChar ('-'))
-            return printUsageError ("unknown option " + argument);
+            return printUsageError ("unknown option " + CatalogueReading::makePrintable (argument));
         else
             sources.add (argument);
     }

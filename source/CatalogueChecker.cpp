@@ -28,6 +28,50 @@ namespace
         return quoted (text.length() > 60 ? text.substring (0, 57) + "..." : text);
     }
 
+    /** A finding's words as they are written out: whatever outside text they hold was made
+        printable where it was quoted, and this makes sure of it for the whole line. */
+    juce::String asWritten (const juce::String& text)
+    {
+        return CatalogueReading::makePrintable (text, std::numeric_limits<int>::max());
+    }
+
+    /** A JSON string (RFC 8259) of printable text: quotes and backslashes escaped, any control left
+        as \u00XX, every other character as the UTF-8 that asWritten made valid. */
+    juce::String toJsonString (const juce::String& text)
+    {
+        juce::String json ("\"");
+        auto written = asWritten (text);
+
+        for (auto p = written.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+
+            if (c == '"' || c == '\\')
+                json << '\\' << c;
+            else if (c < 0x20)
+                json << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
+            else
+                json << c;
+        }
+
+        return json + "\"";
+    }
+
+    /** Why the link opener will not open a link, in a maker's words. */
+    juce::String describeRefusal (LinkOpener::Refusal refusal)
+    {
+        switch (refusal)
+        {
+            case LinkOpener::Refusal::tooLong: return "is longer than the " + juce::String (LinkOpener::maxAddressBytes / 1024) + " KiB a link may have";
+            case LinkOpener::Refusal::unseenCharacter: return "holds white space, a control or an invisible character, or bytes that are not UTF-8";
+            case LinkOpener::Refusal::noHostName: return "has no host name";
+            case LinkOpener::Refusal::notWeb:
+            case LinkOpener::Refusal::none: break;
+        }
+
+        return "is not an http or https address with a host";
+    }
+
     int editDistance (const juce::String& a, const juce::String& b)
     {
         std::vector<int> previous ((size_t) b.length() + 1), current (previous.size());
@@ -351,8 +395,8 @@ void CatalogueChecker::checkLink (const juce::var& entry, const juce::String& en
         add (Level::error, location, "missing" + clickDoesNothing);
     else if (text.isEmpty())
         add (Level::error, location, "empty" + clickDoesNothing);
-    else if (! LinkOpener::isOpenableAddress (text))
-        add (Level::error, location, shown (text) + " is not an http or https address with a host" + clickDoesNothing);
+    else if (auto refusal = LinkOpener::checkAddress (text); refusal != LinkOpener::Refusal::none)
+        add (Level::error, location, shown (text) + " " + describeRefusal (refusal) + clickDoesNothing);
     else if (text.startsWithIgnoreCase ("http://"))
         add (Level::warning, location, "http, not https: " + juce::String (clickTarget) + " opens a page without encryption");
 }
@@ -390,29 +434,24 @@ juce::String CatalogueChecker::toText() const
     juce::String text;
 
     for (auto& finding : findings)
-        text << getLevelName (finding.level) << " " << finding.location << ": " << finding.message << "\n";
+        text << getLevelName (finding.level) << " " << asWritten (finding.location) << ": " << asWritten (finding.message) << "\n";
 
     return text + countOf (getNumErrors(), "error") + ", " + countOf (getNumWarnings(), "warning") + "\n";
 }
 
 juce::String CatalogueChecker::toJson() const
 {
-    juce::Array<juce::var> list;
+    // Written here rather than by the framework's JSON writer, which writes a BEL as "\a" and a
+    // lone surrogate as its escape: neither is JSON.
+    juce::StringArray lines;
 
     for (auto& finding : findings)
-    {
-        auto* object = new juce::DynamicObject();
-        object->setProperty ("level", getLevelName (finding.level));
-        object->setProperty ("location", finding.location);
-        object->setProperty ("message", finding.message);
-        list.add (juce::var (object));
-    }
+        lines.add ("    { \"level\": " + toJsonString (getLevelName (finding.level)) + ", \"location\": " + toJsonString (finding.location)
+                   + ", \"message\": " + toJsonString (finding.message) + " }");
 
-    auto* document = new juce::DynamicObject();
-    document->setProperty ("source", source);
-    document->setProperty ("findings", list);
-    document->setProperty ("errors", getNumErrors());
-    document->setProperty ("warnings", getNumWarnings());
-    document->setProperty ("exitCode", getExitCode());
-    return juce::JSON::toString (juce::var (document)) + "\n";
+    return "{\n  \"source\": " + toJsonString (CatalogueReading::makePrintable (source)) + ",\n"
+           + "  \"findings\": [" + (lines.isEmpty() ? juce::String() : "\n" + lines.joinIntoString (",\n") + "\n  ") + "],\n"
+           + "  \"errors\": " + juce::String (getNumErrors()) + ",\n"
+           + "  \"warnings\": " + juce::String (getNumWarnings()) + ",\n"
+           + "  \"exitCode\": " + juce::String (getExitCode()) + "\n}\n";
 }

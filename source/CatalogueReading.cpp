@@ -1,8 +1,11 @@
 #include "CatalogueReading.h"
 #include "HttpFetchSettings.h"
 #include "ShareLink.h"
+#include "UnsafeCharacters.h"
 
 #include <cstdio>
+#include <limits>
+#include <vector>
 
 namespace CatalogueReading
 {
@@ -22,15 +25,18 @@ namespace CatalogueReading
         }
 
         /** The decoder's reason, with what a maker needs to find the cause: the body's start when it
-        is no picture, the declared size when that is what stopped it. */
-        juce::String explainUndecodable (PictureDecoder::Failure failure, const juce::String& format,
-                                         const uint8* bytes, size_t numBytes, juce::int64 budgetLeft)
+        is no picture, the declared size when that is what stopped it, and what the picture would
+        have cost when that is. */
+        juce::String explainUndecodable (const PictureDecoder::Result& decoded, const juce::String& format,
+                                         const uint8* bytes, size_t numBytes, const PictureDecoder::Budget& budgetBefore)
         {
             using PictureDecoder::Failure;
             auto size = PictureDecoder::readDeclaredSize (bytes, numBytes);
             auto sizeText = size ? juce::String (size->first) + " x " + juce::String (size->second) + " pixels" : juce::String();
+            auto inFormat = (size ? sizeText + " in " : juce::String()) + format;
+            auto millions = [] (juce::int64 work) { return juce::String ((work + 500000) / 1000000) + " million"; };
 
-            switch (failure)
+            switch (decoded.failure)
             {
                 case Failure::notAPicture:
                     if (numBytes == 0)
@@ -48,15 +54,19 @@ namespace CatalogueReading
                            + juce::String (PictureDecoder::maxPixels / (1024 * 1024)) + " megapixels)";
 
                 case Failure::overBudget:
-                    return "over the budget for all pictures together: "
-                           + (size ? sizeText + " need " + describeMemory (size->first * size->second * PictureDecoder::bytesChargedPerPixel) + ", "
-                                   : juce::String())
-                           + describeMemory (budgetLeft) + " of " + describeMemory (PictureDecoder::maxBytesPerCatalogue) + " left";
+                    return "over the budget for all pictures together: " + inFormat + " need "
+                           + describeMemory (decoded.bytesAsked) + " while decoding, "
+                           + describeMemory (budgetBefore.getRemainingBytes()) + " of " + describeMemory (PictureDecoder::maxBytesPerCatalogue) + " left";
 
                 case Failure::tooMuchWork:
-                    return "too much decoding work: " + (size ? sizeText + " in " : juce::String()) + format
-                           + " (the limit is " + juce::String (PictureDecoder::maxDecodingWork / 1000000)
-                           + " million pixels times JPEG scans, and " + juce::String (PictureDecoder::maxJpegScans) + " scans)";
+                    return "too much decoding work: " + inFormat + (decoded.workAsked > 0 ? " takes " + millions (decoded.workAsked) + " pixel passes" : juce::String())
+                           + " (the limit is " + millions (PictureDecoder::maxDecodingWork)
+                           + " pixel passes a picture, and " + juce::String (PictureDecoder::maxJpegScans) + " JPEG scans)";
+
+                case Failure::workBudgetSpent:
+                    return "not decoded, the decoding work for all pictures together is spent: " + inFormat + " takes "
+                           + millions (decoded.workAsked) + " pixel passes, " + millions (budgetBefore.getRemainingWork()) + " of "
+                           + millions (PictureDecoder::maxDecodingWorkPerCatalogue) + " left";
 
                 case Failure::damaged:
                 case Failure::none:
@@ -118,14 +128,14 @@ namespace CatalogueReading
         picture.numBytes = body.getSize();
         picture.format = PictureDecoder::getFormatName (PictureDecoder::recogniseFormat (bytes, picture.numBytes));
 
-        auto budgetLeft = budget.getRemainingBytes();
+        const PictureDecoder::Budget budgetBefore (budget.getRemainingBytes(), budget.getRemainingWork());
         auto decoded = PictureDecoder::decode (bytes, picture.numBytes, budget);
         picture.image = decoded.image;
 
         if (picture.image.isValid())
             picture.decodedBytes = getDecodedSize (picture.image);
         else
-            picture.failure = explainUndecodable (decoded.failure, picture.format, bytes, picture.numBytes, budgetLeft);
+            picture.failure = explainUndecodable (decoded, picture.format, bytes, picture.numBytes, budgetBefore);
 
         return picture;
     }
@@ -311,22 +321,37 @@ namespace CatalogueReading
         return juce::String ((double) bytes / (double) mib, 1) + " MiB";
     }
 
-    juce::String makePrintable (const juce::String& text)
+    juce::String makePrintable (const juce::String& text, int maxCharacters)
     {
-        juce::String printable;
-        printable.preallocateBytes (text.getNumBytesAsUTF8());
+        std::vector<juce::juce_wchar> characters;
+        characters.reserve (text.getNumBytesAsUTF8());
 
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-            printable << (*p < 0x20 || *p == 0x7f ? (juce::juce_wchar) '?' : *p);
+        UnsafeCharacters::forEachCharacter (text.toRawUTF8(), text.getNumBytesAsUTF8(), [&] (juce::juce_wchar c) {
+            const auto unsafe = UnsafeCharacters::isControl (c) || UnsafeCharacters::isInvisibleOrDirectional (c);
+            characters.push_back (unsafe ? UnsafeCharacters::replacementMark : c);
+        });
 
-        return printable;
+        auto toString = [&] (size_t start, size_t count) {
+            return juce::String (juce::CharPointer_UTF32 (characters.data() + start), count);
+        };
+
+        const auto total = characters.size();
+
+        if (total <= (size_t) juce::jmax (0, maxCharacters))
+            return toString (0, total);
+
+        // The start says where it is, the end what it is (a file's name): both stay.
+        const auto kept = (size_t) juce::jmax (0, maxCharacters), head = kept * 2 / 3, tail = kept - head;
+        return toString (0, head) + juce::String::charToString (0x2026) + toString (total - tail, tail)
+               + " (" + juce::String ((juce::int64) total) + " characters, shortened)";
     }
 
     void tellWhy (const char* what, const juce::URL& address, const juce::String& reason)
     {
         auto text = address.toString (true);
+        // The reason is the program's words, but may quote what a server said.
         auto line = "quillmoor-installer: " + juce::String (what) + " " + (text.isEmpty() ? "\"\"" : makePrintable (text))
-                    + ": " + reason + "\n";
+                    + ": " + makePrintable (reason, std::numeric_limits<int>::max()) + "\n";
 
         // One write per line, so that lines from two threads never interleave.
         std::fputs (line.toRawUTF8(), stderr);

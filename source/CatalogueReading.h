@@ -91,9 +91,14 @@ namespace CatalogueReading
     /** An amount of memory for people: "3.5 KiB", "678.5 MiB", "1 GiB". */
     juce::String describeMemory (juce::int64 bytes);
 
-    /** The text with every control character replaced by '?': addresses come from outside and
-        must not reach a terminal as commands. */
-    juce::String makePrintable (const juce::String& text);
+    /** The most characters of one outside text that a line shows: more than any address a maker
+        reads whole, yet a text of thousands (a 6,000-character path) stays a line or two. */
+    constexpr int maxShownCharacters = 300;
+
+    /** Outside text as it may reach a terminal: every control, direction or invisible character
+        and every byte that is not UTF-8 replaced by a visible mark (UnsafeCharacters), and a text
+        longer than maxCharacters shortened in its middle, its length said. */
+    juce::String makePrintable (const juce::String& text, int maxCharacters = maxShownCharacters);
 
     /** One line on the program's standard error: "<program>: <what> <address>: <reason>". */
     void tellWhy (const char* what, const juce::URL& address, const juce::String& reason);

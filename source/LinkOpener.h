@@ -14,8 +14,23 @@ namespace LinkOpener
         below what the system lets a program be handed as an argument (about 128 KiB). */
     constexpr int maxAddressBytes = 32 * 1024;
 
-    /** True when the text is an absolute http or https address with a host, no control characters
-        and at most maxAddressBytes long. */
+    /** Why an address is not opened. */
+    enum class Refusal
+    {
+        none,            // opened
+        tooLong,         // beyond maxAddressBytes
+        unseenCharacter, // a control, direction or invisible character, white space, or bytes that are not UTF-8
+        notWeb,          // not an absolute http or https address
+        noHostName       // its host is empty or no host name, or its port not a number
+    };
+
+    /** Whether the text is opened: an absolute http or https address whose host is a host name (in
+        ASCII or in Unicode's letters), an IPv4 address or an IPv6 one in brackets, with a port of
+        digits if any; holding no control, direction or invisible character and no white space, in
+        valid UTF-8; and at most maxAddressBytes long. */
+    Refusal checkAddress (const juce::String& addressText);
+
+    /** True when checkAddress finds nothing to refuse. */
     bool isOpenableAddress (const juce::String& addressText);
 
     /** Opens the address in the default browser, or does nothing when it may not be opened.

@@ -35,6 +35,7 @@ namespace PictureDecoder
             case Failure::tooLarge: return "too large";
             case Failure::overBudget: return "over budget";
             case Failure::tooMuchWork: return "too much work";
+            case Failure::workBudgetSpent: return "work budget spent";
         }
 
         return "unknown";
@@ -114,41 +115,54 @@ namespace PictureDecoder
         return {};
     }
 
-    bool Budget::tryToTake (int width, int height) noexcept
+    juce::int64 getPixelBytes (int width, int height) noexcept
     {
-        const auto bytes = (juce::int64) width * height * bytesChargedPerPixel;
+        return (juce::int64) width * height * bytesChargedPerPixel;
+    }
 
-        if (width <= 0 || height <= 0 || bytes > remaining)
+    bool Budget::tryToTake (juce::int64 bytes, juce::int64 work) noexcept
+    {
+        if (bytes < 0 || work < 0 || bytes > remainingBytes || work > remainingWork)
             return false;
 
-        remaining -= bytes;
+        remainingBytes -= bytes;
+        remainingWork -= work;
         return true;
     }
 
-    void Budget::giveBack (int width, int height) noexcept
+    void Budget::giveBackBytes (juce::int64 bytes) noexcept
     {
-        remaining += (juce::int64) width * height * bytesChargedPerPixel;
+        remainingBytes += bytes;
     }
 
     namespace
     {
-        /** The checks every format makes once its headers give the picture's size, before any pixel
-        memory is allocated: the size limits, then the budget, which is charged here. */
-        Failure admit (juce::int64 width, juce::int64 height, Budget& budget) noexcept
+        /** The checks every format makes once its headers give the picture's size and its work,
+        before any pixel memory is allocated: the size limits, the work limit, then the budget,
+        which is charged here with the pixels, the memory the decoder holds beside them
+        (workingBytes) and the work. */
+        Result admit (juce::int64 width, juce::int64 height, juce::int64 passes, juce::int64 workingBytes, Budget& budget) noexcept
         {
             if (! isAcceptableSize (width, height))
-                return Failure::tooLarge;
+                return { {}, Failure::tooLarge };
 
-            if (! budget.tryToTake ((int) width, (int) height))
-                return Failure::overBudget;
+            Result charge { {}, Failure::none, getPixelBytes ((int) width, (int) height) + workingBytes, width * height * passes };
 
-            return Failure::none;
+            if (charge.workAsked > maxDecodingWork)
+                charge.failure = Failure::tooMuchWork;
+            else if (charge.bytesAsked > budget.getRemainingBytes())
+                charge.failure = Failure::overBudget;
+            else if (! budget.tryToTake (charge.bytesAsked, charge.workAsked))
+                charge.failure = Failure::workBudgetSpent;
+
+            return charge;
         }
 
-        /** The result of a decode that failed after admit() charged the budget. */
-        Result giveBackAfter (Failure failure, int width, int height, Budget& budget) noexcept
+        /** The result of a decode that failed after admit() charged the budget: the memory goes
+        back, the work done stays charged. */
+        Result giveBackAfter (Failure failure, juce::int64 bytes, Budget& budget) noexcept
         {
-            budget.giveBack (width, height);
+            budget.giveBackBytes (bytes);
             return { {}, failure };
         }
 
@@ -188,11 +202,14 @@ namespace PictureDecoder
                 ~ReleaseOnReturn() { png_image_free (&image); }
             } release { png };
 
-            // One pass over the pixels (seven partial ones when interlaced): far below the work limit.
-            if (auto failure = admit (png.width, png.height, budget); failure != Failure::none)
-                return { {}, failure };
+            // 16-bit samples (libpng reads them as linear) cost more than twice as much a pixel.
+            const auto passes = (png.format & PNG_FORMAT_FLAG_LINEAR) != 0 ? deepPngPasses : pngPasses;
+
+            if (auto charge = admit (png.width, png.height, passes, 0, budget); charge.failure != Failure::none)
+                return charge;
 
             const auto width = (int) png.width, height = (int) png.height;
+            const auto charged = getPixelBytes (width, height);
 
             // An alpha channel or a transparent colour (tRNS) both make an image with alpha.
             const auto hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
@@ -209,7 +226,7 @@ namespace PictureDecoder
                 juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
 
                 if (png_image_finish_read (&png, nullptr, data.data, (png_int_32) data.lineStride, nullptr) == 0)
-                    return giveBackAfter (Failure::damaged, width, height, budget);
+                    return giveBackAfter (Failure::damaged, charged, budget);
 
                 if (hasAlpha)
                     for (int y = 0; y < data.height; ++y)
@@ -240,31 +257,27 @@ namespace PictureDecoder
             std::longjmp (reinterpret_cast<JpegErrorManager*> (info->err)->jumpBuffer, 1);
         }
 
-        /** libjpeg's progress hook, with a note of why it stopped the decoder. */
+        /** libjpeg's progress hook, with the scans charged for and a note of why it stopped the
+        decoder. */
         struct JpegProgress
         {
             jpeg_progress_mgr base; // first, so that libjpeg's pointer to it leads back here
+            juce::int64 scansCharged = 0;
             bool tooMuchWork = false;
         };
 
-        /** The work done so far, counted as the scans begun times the picture's pixels. */
-        bool isTooMuchWork (juce::int64 scans, juce::int64 width, juce::int64 height) noexcept
-        {
-            return scans > maxJpegScans || scans * width * height > maxDecodingWork;
-        }
-
-        /** Stops the decoder once it starts more scans than the work limit allows. The scans are
+        /** Stops the decoder once it starts more scans than it was charged for. The scans are
         counted before decoding (countJpegScans), so this only catches what that count missed. */
         void onJpegProgress (j_common_ptr info)
         {
             if (! info->is_decompressor)
                 return;
 
-            auto* decompressor = reinterpret_cast<j_decompress_ptr> (info);
+            auto* progress = reinterpret_cast<JpegProgress*> (info->progress);
 
-            if (isTooMuchWork (decompressor->input_scan_number, decompressor->image_width, decompressor->image_height))
+            if (reinterpret_cast<j_decompress_ptr> (info)->input_scan_number > progress->scansCharged)
             {
-                reinterpret_cast<JpegProgress*> (info->progress)->tooMuchWork = true;
+                progress->tooMuchWork = true;
                 leaveJpegDecoder (info);
             }
         }
@@ -370,7 +383,6 @@ namespace PictureDecoder
 
             jpeg_create_decompress (&reader.info);
             reader.created = true;
-            reader.info.progress = &reader.progress.base;
 
             jpeg_mem_src (&reader.info, bytes, (unsigned long) numBytes);
 
@@ -415,6 +427,28 @@ namespace PictureDecoder
             return true;
         }
 
+        /** The memory libjpeg holds for a JPEG's coefficients while it decodes: the whole picture's
+        worth, 128 bytes a block of each component (rounded up to whole sampling units), when the
+        picture comes in more than one scan (progressive, or its components in scans of their own),
+        and nothing when one scan brings every component. Known once the header has been read. */
+        juce::int64 getCoefficientBytes (const jpeg_decompress_struct& info) noexcept
+        {
+            if (! info.progressive_mode && info.comps_in_scan >= info.num_components)
+                return 0;
+
+            juce::int64 bytes = 0;
+
+            for (int i = 0; i < info.num_components; ++i)
+            {
+                const auto& component = info.comp_info[i];
+                auto roundUp = [] (juce::int64 n, juce::int64 unit) { return unit > 0 ? (n + unit - 1) / unit * unit : n; };
+                bytes += roundUp (component.width_in_blocks, component.h_samp_factor)
+                         * roundUp (component.height_in_blocks, component.v_samp_factor) * (juce::int64) sizeof (JBLOCK);
+            }
+
+            return bytes;
+        }
+
         Result decodeJpeg (const uint8* bytes, size_t numBytes, Budget& budget)
         {
             JpegReader reader;
@@ -427,15 +461,25 @@ namespace PictureDecoder
             if (! isAcceptableSize (reader.info.image_width, reader.info.image_height))
                 return { {}, Failure::tooLarge };
 
-            if (isTooMuchWork (countJpegScans (bytes, numBytes), width, height))
+            const auto scans = countJpegScans (bytes, numBytes);
+
+            if (scans > maxJpegScans)
                 return { {}, Failure::tooMuchWork };
 
-            // Charged before libjpeg's own buffers too: a progressive picture keeps all its
-            // coefficients while its scans are read.
-            if (auto failure = admit (width, height, budget); failure != Failure::none)
-                return { {}, failure };
+            // A multi-scan picture keeps all its coefficients while its scans are read: charged with
+            // its pixels, and the most libjpeg may allocate, so that it fails rather than take more.
+            const auto coefficientBytes = getCoefficientBytes (reader.info);
 
-            auto failed = [&] { return giveBackAfter (reader.progress.tooMuchWork ? Failure::tooMuchWork : Failure::damaged, width, height, budget); };
+            if (auto charge = admit (width, height, juce::jmax ((juce::int64) 1, scans) + jpegOutputPasses, coefficientBytes, budget);
+                charge.failure != Failure::none)
+                return charge;
+
+            reader.progress.scansCharged = juce::jmax ((juce::int64) 1, scans);
+            reader.info.progress = &reader.progress.base;
+            reader.info.mem->max_memory_to_use = (long) (coefficientBytes + jpegWorkingMemory);
+
+            const auto charged = getPixelBytes (width, height);
+            auto failed = [&] { return giveBackAfter (reader.progress.tooMuchWork ? Failure::tooMuchWork : Failure::damaged, charged + coefficientBytes, budget); };
 
             if (! startJpegDecompress (reader))
                 return failed();
@@ -449,6 +493,8 @@ namespace PictureDecoder
                     return failed();
             }
 
+            // The coefficients go with the decoder; the picture keeps its pixels.
+            budget.giveBackBytes (coefficientBytes);
             return { image, Failure::none };
         }
 
@@ -544,9 +590,10 @@ namespace PictureDecoder
 
             const auto width = gif.file->Image.Width, height = gif.file->Image.Height;
 
-            // One pass over the pixels: far below the work limit.
-            if (auto failure = admit (width, height, budget); failure != Failure::none)
-                return { {}, failure };
+            if (auto charge = admit (width, height, gifPasses, 0, budget); charge.failure != Failure::none)
+                return charge;
+
+            const auto charged = getPixelBytes (width, height);
 
             // Indices beyond a short palette show black; a local palette covers the global one.
             juce::PixelARGB palette[256];
@@ -581,7 +628,7 @@ namespace PictureDecoder
                         if (gif.file->Error == D_GIF_ERR_EOF_TOO_SOON)
                             break;
 
-                        return giveBackAfter (Failure::damaged, width, height, budget);
+                        return giveBackAfter (Failure::damaged, charged, budget);
                     }
 
                     auto* line = pixels.getLinePointer (y);

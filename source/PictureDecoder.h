@@ -13,8 +13,8 @@
 
     Damaged data (cut short, a bad checksum, a broken header, invalid compressed data) gives an
     invalid image. So does a picture whose size is out of bounds, one that would cross the budget
-    it is decoded against, and one whose decoding would take too long: all three are known from the
-    headers, before any pixel memory is allocated, so a few hostile bytes can make a decoder neither
+    it is decoded against (its memory or its work), and one whose decoding would take too long: all
+    three are known from the headers, before any pixel memory is allocated, so a few hostile bytes can make a decoder neither
     allocate gigabytes nor work for minutes.
 
     Every decoder here is local to the call: nothing static, nothing shared between threads.
@@ -38,15 +38,35 @@ namespace PictureDecoder
         take the machine's memory (they once took 3.1 GB). */
     constexpr juce::int64 maxBytesPerCatalogue = (juce::int64) 1024 * 1024 * 1024;
 
-    /** The most work one picture may cost, counted as its pixels times its JPEG scans (each scan
-        is a pass over the whole picture; PNG and GIF count one pass): 320 million. The costliest
-        scans (refinements of a noisy picture) take about 6 ns a pixel here, so no picture takes
-        much more than 2 s. A progressive JPEG of the usual ten scans passes up to 32 megapixels,
-        one of a single scan at every size; a 64-megapixel picture of 500 scans once took 24 s. */
-    constexpr juce::int64 maxDecodingWork = (juce::int64) 320 * 1000 * 1000;
+    /** Decoding work is counted in pixel passes: a picture's pixels times the passes its format
+        makes over them, each pass costing at most about 6 ns a pixel here (measured on pictures of
+        noise, the costliest to decode: refinement scans of a JPEG, an interlaced 16-bit PNG). */
+    constexpr int jpegOutputPasses = 1; // a JPEG makes one pass a scan, and one more that turns its coefficients into pixels
+    constexpr int pngPasses = 4;        // inflating, unfiltering, converting: up to 21 ns a pixel (8-bit RGBA of noise)
+    constexpr int deepPngPasses = 9;    // 16-bit samples, scaled down through sRGB: up to 57 ns a pixel
+    constexpr int gifPasses = 2;        // LZW and the palette: up to 12 ns a pixel
+    // (A baseline JPEG of noise takes up to 10 ns a pixel: its one scan and the output pass.)
+
+    /** The most work one picture may cost: 360 million pixel passes, about 2 s here. Every size
+        of PNG with 8-bit samples passes, one with 16-bit ones up to 40 megapixels; a JPEG of up
+        to four scans passes at every size, the usual ten scans up to 32 megapixels; a
+        64-megapixel JPEG of 500 scans once took 24 s. */
+    constexpr juce::int64 maxDecodingWork = (juce::int64) 360 * 1000 * 1000;
+
+    /** The decoding work of all the pictures of a catalogue together: 1600 million pixel passes,
+        about 10 s here however the pictures are made. Work is never given back, not even by a
+        picture that fails after decoding: thirteen 16-bit PNGs cut short by one row once took
+        22 s while each gave its share back. A hundred 1280 x 800 pictures, progressive JPEGs of
+        ten scans, take 1130 million. */
+    constexpr juce::int64 maxDecodingWorkPerCatalogue = (juce::int64) 1600 * 1000 * 1000;
 
     /** The most scans of one JPEG, however small: each scan has a cost of its own. */
     constexpr int maxJpegScans = 500;
+
+    /** What libjpeg may hold beside a JPEG's coefficients while it decodes (row buffers, tables,
+        its own structures): its memory manager is told the coefficients' size plus this, and fails
+        the picture beyond it, so that what the budget was charged is what the decoder may take. */
+    constexpr juce::int64 jpegWorkingMemory = (juce::int64) 16 * 1024 * 1024;
 
     /** True when both sides are positive, neither exceeds maxSide and their product maxPixels. */
     bool isAcceptableSize (juce::int64 width, juce::int64 height) noexcept;
@@ -54,12 +74,13 @@ namespace PictureDecoder
     /** Why a body gave no picture. */
     enum class Failure
     {
-        none,        // decoded
-        notAPicture, // neither PNG, JPEG nor GIF (or fewer than 5 bytes)
-        damaged,     // recognised, but cut short or broken
-        tooLarge,    // a side or the pixel count beyond the limits above
-        overBudget,  // would take the budget's remaining bytes and more
-        tooMuchWork  // more decoding work, or JPEG scans, than the limits above allow
+        none,           // decoded
+        notAPicture,    // neither PNG, JPEG nor GIF (or fewer than 5 bytes)
+        damaged,        // recognised, but cut short or broken
+        tooLarge,       // a side or the pixel count beyond the limits above
+        overBudget,     // would take the budget's remaining bytes and more
+        tooMuchWork,    // more decoding work, or JPEG scans, than one picture may cost
+        workBudgetSpent // more decoding work than the budget's remaining work
     };
 
     /** The failure's short name, for test and debugging output. */
@@ -84,23 +105,32 @@ namespace PictureDecoder
         (a PNG's IHDR, a GIF's screen, a JPEG's start of frame); nothing is decoded. */
     std::optional<std::pair<juce::int64, juce::int64>> readDeclaredSize (const void* data, size_t numBytes) noexcept;
 
-    /** The decoded pixel memory that a group of pictures may take together (one catalogue's).
+    /** What a picture of this size is charged for its pixels: bytesChargedPerPixel each. */
+    juce::int64 getPixelBytes (int width, int height) noexcept;
+
+    /** The decoded memory and the decoding work that a group of pictures may take together (one
+        catalogue's). Memory a picture no longer holds is given back; work never is, so that
+        pictures which fail late cannot make the group's decoding last without end.
         Not thread-safe: one thread decodes against it. */
     class Budget
     {
     public:
-        explicit Budget (juce::int64 bytes = maxBytesPerCatalogue) noexcept : remaining (bytes) {}
+        explicit Budget (juce::int64 bytes = maxBytesPerCatalogue, juce::int64 work = maxDecodingWorkPerCatalogue) noexcept
+            : remainingBytes (bytes), remainingWork (work)
+        {
+        }
 
-        /** Takes what a picture of this size is charged from the budget, if it is all there. */
-        bool tryToTake (int width, int height) noexcept;
+        /** Takes the bytes and the work, if both are there; otherwise takes nothing. */
+        bool tryToTake (juce::int64 bytes, juce::int64 work) noexcept;
 
-        /** Gives back what tryToTake took for a picture of this size (one that failed to decode). */
-        void giveBack (int width, int height) noexcept;
+        /** Gives back memory taken by tryToTake that is no longer held. */
+        void giveBackBytes (juce::int64 bytes) noexcept;
 
-        juce::int64 getRemainingBytes() const noexcept { return remaining; }
+        juce::int64 getRemainingBytes() const noexcept { return remainingBytes; }
+        juce::int64 getRemainingWork() const noexcept { return remainingWork; }
 
     private:
-        juce::int64 remaining;
+        juce::int64 remainingBytes, remainingWork;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Budget)
     };
@@ -110,10 +140,12 @@ namespace PictureDecoder
     {
         juce::Image image; // invalid unless failure is none
         Failure failure = Failure::none;
+        juce::int64 bytesAsked = 0, workAsked = 0; // what the picture was to be charged, once its headers told
     };
 
-    /** Decodes a PNG, JPEG or GIF body, charging its pixels to the budget. A picture that fails
-        after its size was taken gives the size back. */
+    /** Decodes a PNG, JPEG or GIF body, charging its memory (its pixels, and while it decodes a
+        multi-scan JPEG's coefficients) and its decoding work to the budget. A picture that fails
+        after it was charged gives the memory back and keeps the work charged. */
     Result decode (const void* data, size_t numBytes, Budget& budget);
 
     /** Decodes a PNG, JPEG or GIF body on its own, against a budget of its own. An invalid image on

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -22,7 +23,11 @@ namespace
         int exitCode;
         const char* programSays = nullptr; // nullptr: not run through the program
         bool installed = false;            // run the installed executable instead of the class in process
+        const char* jsonSource = nullptr;  // the source as --json gives it, when it is not the source as given
     };
+
+// What stands in for a character that must not reach a terminal: U+FFFD in UTF-8.
+#define MARK "\xef\xbf\xbd"
 
     // Picture names are found in the served folders: the test pictures, and the demo's banners.
     const CheckCase checkCases[] = {
@@ -87,6 +92,21 @@ namespace
           "warning Plugins[0].\"MAC URL\": http, not https: the download icon opens a page without encryption\n"
           "info catalogue: 3 of 3 pictures shown, 1.1 MiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
           "3 errors, 2 warnings\n",
+          1 },
+
+        // Links a browser is not handed: white space in the path, no host before the port.
+        { "link-refusals",
+          R"({ "Main Banners": [ { "Image URL": "banner-winter-sale.png", "Link URL": "https://www.quillmoor.example/summer sale" } ],
+               "Footers": [ { "Image URL": "footer-newsletter.png", "Link URL": "https://:8080/news" } ], "Plugins": [] })",
+          nullptr,
+          "info catalogue: 1 main banner, 1 footer, 0 plug-ins\n"
+          "warning Plugins: empty: the grid stays empty\n"
+          "info Main Banners[0].\"Image URL\": PNG, 1280 x 135 pixels, 31837 bytes\n"
+          "error Main Banners[0].\"Link URL\": \"https://www.quillmoor.example/summer sale\" holds white space, a control or an invisible character, or bytes that are not UTF-8: a click on the banner does nothing\n"
+          "info Footers[0].\"Image URL\": PNG, 1280 x 90 pixels, 7892 bytes\n"
+          "error Footers[0].\"Link URL\": \"https://:8080/news\" has no host name: a click on the footer does nothing\n"
+          "info catalogue: 2 of 2 pictures shown, 1.1 MiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "2 errors, 1 warning\n",
           1 },
 
         { "lists",
@@ -174,6 +194,71 @@ namespace
           "quillmoor-installer: picture {server}/trickle/100/noise.png: given up: stalled: fewer than 1 KiB received in 1 s (after HTTP 200)\n"
           "quillmoor-installer: picture {server}/drip/512/250/noise.png: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n"
           "quillmoor-installer: picture {server}/red.png: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n" },
+        // Pictures that fail after their decoding was charged keep their work charged: five 16-bit
+        // PNGs cut short spend the catalogue's work, the sixth is not decoded; and one whose work
+        // alone is beyond a picture's.
+        { "decoding-work",
+          R"({ "Main Banners": [], "Footers": [], "Plugins": [
+               { "Name": "A", "Image URL": "big-16-bit-first-rows.png?n=0", "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/a.dmg" },
+               { "Name": "B", "Image URL": "big-16-bit-first-rows.png?n=1", "Product Page URL": "https://www.quillmoor.example/b", "MAC URL": "https://www.quillmoor.example/b.dmg" },
+               { "Name": "C", "Image URL": "big-16-bit-first-rows.png?n=2", "Product Page URL": "https://www.quillmoor.example/c", "MAC URL": "https://www.quillmoor.example/c.dmg" },
+               { "Name": "D", "Image URL": "big-16-bit-first-rows.png?n=3", "Product Page URL": "https://www.quillmoor.example/d", "MAC URL": "https://www.quillmoor.example/d.dmg" },
+               { "Name": "E", "Image URL": "big-16-bit-first-rows.png?n=4", "Product Page URL": "https://www.quillmoor.example/e", "MAC URL": "https://www.quillmoor.example/e.dmg" },
+               { "Name": "F", "Image URL": "big-16-bit-first-rows.png?n=5", "Product Page URL": "https://www.quillmoor.example/f", "MAC URL": "https://www.quillmoor.example/f.dmg" },
+               { "Name": "G", "Image URL": "big-16-bit-cut.png", "Product Page URL": "https://www.quillmoor.example/g", "MAC URL": "https://www.quillmoor.example/g.dmg" } ] })",
+          nullptr,
+          "info catalogue: 0 main banners, 0 footers, 7 plug-ins\n"
+          "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
+          "warning Footers: empty: the footer band shows a turning spinner for good\n"
+          "error Plugins[0].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[1].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[2].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[3].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[4].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[5].\"Image URL\": not shown: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 90 million of 1600 million left\n"
+          "error Plugins[6].\"Image URL\": not shown: too much decoding work: 16384 x 4096 pixels in PNG takes 604 million pixel passes (the limit is 360 million pixel passes a picture, and 500 JPEG scans)\n"
+          "info catalogue: 0 of 7 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "7 errors, 2 warnings\n",
+          1,
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=0: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=1: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=2: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=3: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=4: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=5: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 90 million of 1600 million left\n"
+          "quillmoor-installer: picture {server}/big-16-bit-cut.png: too much decoding work: 16384 x 4096 pixels in PNG takes 604 million pixel passes (the limit is 360 million pixel passes a picture, and 500 JPEG scans)\n" },
+
+        // C0 and C1 controls (CSI among them), a right-to-left override, a line separator and an
+        // encoded lone surrogate (as JUCE 7's reader turns a "\ud800" into; JUCE 8's refuses the
+        // escape), in keys, links and a picture's address: each shown as a mark.
+        { "unsafe-characters",
+          R"({ "\u001b[31mBanners": [], "Main Banners": [], "Footers": [],
+               "Plugins": [ { "Nam\u202ee\u0085": "x", "Image URL": "missing\u009b\u202e\u2028.png",
+                              "Product Page URL": "https://www.quillmoor.example/)"
+          "\xed\xa0\x80"
+          R"(",
+                              "MAC URL": "https://www.quillmoor.example/\u0007\u009c\u009d" } ] })",
+          nullptr,
+          "info catalogue: 0 main banners, 0 footers, 1 plug-in\n"
+          "warning \"" MARK "[31mBanners\": not a key the program reads\n"
+          "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
+          "warning Footers: empty: the footer band shows a turning spinner for good\n"
+          "warning Plugins[0].\"Nam" MARK "e" MARK "\": not a key the program reads; did you mean \"Name\"?\n"
+          "warning Plugins[0].\"Name\": no name: the grid cell shows none\n"
+          "error Plugins[0].\"Image URL\": not shown: not a PNG, JPEG or GIF picture (128 bytes beginning \"<!DOCTYPE html>.\"); the server answered HTTP 404\n"
+          "error Plugins[0].\"Product Page URL\": \"https://www.quillmoor.example/" MARK "\" holds white space, a control or an invisible character, or bytes that are not UTF-8: a click on the plug-in's picture does nothing\n"
+          "error Plugins[0].\"MAC URL\": \"https://www.quillmoor.example/" MARK MARK MARK "\" holds white space, a control or an invisible character, or bytes that are not UTF-8: a click on the download icon does nothing\n"
+          "info catalogue: 0 of 1 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "3 errors, 5 warnings\n",
+          1,
+          "quillmoor-installer: picture {server}/missing" MARK MARK MARK ".png: not a PNG, JPEG or GIF picture (128 bytes beginning \"<!DOCTYPE html>.\"); the server answered HTTP 404\n",
+          true },
+
+        // A BEL and an encoded lone surrogate in the command line's source.
+        { "unsafe-source", nullptr, "/\a\xed\xa0\x80.json",
+          "error catalogue: unreadable, the storefront stays empty: not JSON: line 1, column 1: expected '{' or '[' (the body looks like an HTML page); the server answered HTTP 404\n"
+          "1 error, 0 warnings\n",
+          2, nullptr, true, "{server}/" MARK MARK ".json" },
 
         { "array-root", "[ { \"Plugins\": [] } ]", nullptr,
           "error catalogue: unreadable, the storefront stays empty: the document is an array, not an object\n"
@@ -181,9 +266,10 @@ namespace
           2 },
     };
 
-    juce::String fillIn (const juce::String& text, const TestServer& server)
+    /** One of the table's texts, read as UTF-8, with the server's address in place of {server}. */
+    juce::String fillIn (const char* text, const TestServer& server)
     {
-        return text.replace ("{server}", server.getUrl ({}));
+        return juce::String (juce::CharPointer_UTF8 (text)).replace ("{server}", server.getUrl ({}));
     }
 
     /** The findings of a --json document, back in the checker's line form. */
@@ -200,6 +286,25 @@ namespace
         int errors = document["errors"], warnings = document["warnings"];
         return lines + juce::String (errors) + (errors == 1 ? " error, " : " errors, ")
                + juce::String (warnings) + (warnings == 1 ? " warning\n" : " warnings\n");
+    }
+
+    /** Why a text is not JSON as RFC 8259 has it, read by a strict reader (Python's, which refuses
+        invalid UTF-8 and escapes such as \a), with every string encodable as UTF-8 (no lone
+        surrogate); empty when it is JSON. */
+    juce::String whyNotStrictJson (const juce::String& text)
+    {
+        TemporaryFolder work;
+        auto file = work.getChildFile ("output.json");
+        file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+        juce::ChildProcess python;
+        python.start (juce::StringArray { QUILLMOOR_PYTHON, "-c",
+                                          "import json, sys\n"
+                                          "document = json.loads(open(sys.argv[1], 'rb').read().decode('utf-8'))\n"
+                                          "json.dumps(document, ensure_ascii=False).encode('utf-8')\n",
+                                          file.getFullPathName() });
+        auto said = python.readAllProcessOutput();
+        return python.getExitCode() == 0 ? juce::String() : said.trim().fromLastOccurrenceOf ("\n", false, false);
     }
 
     /** The program and its checker installed as a user installs them, once for all tests. */
@@ -234,7 +339,7 @@ namespace
             {
                 if (c.catalogue != nullptr)
                 {
-                    ASSERT_TRUE (served.getChildFile (juce::String (c.name) + ".json").replaceWithText (c.catalogue));
+                    ASSERT_TRUE (served.getChildFile (juce::String (c.name) + ".json").replaceWithData (c.catalogue, std::strlen (c.catalogue)));
                 }
             }
         }
@@ -247,7 +352,7 @@ namespace
 
         juce::String getSource (const CheckCase& c) const
         {
-            return server.getUrl (c.sourcePath != nullptr ? juce::String (c.sourcePath) : "/" + juce::String (c.name) + ".json");
+            return server.getUrl (c.sourcePath != nullptr ? juce::String (juce::CharPointer_UTF8 (c.sourcePath)) : "/" + juce::String (c.name) + ".json");
         }
 
         TemporaryFolder folder;
@@ -290,6 +395,13 @@ TEST_F (CatalogueCheck, EachCatalogueGivesItsFindingsAndExitCode)
 
             EXPECT_EQ (asJson ? jsonToLines (output) : output, expected) << (asJson ? "--json" : "text");
             EXPECT_EQ ((int) process.getExitCode(), c.exitCode);
+
+            if (asJson)
+            {
+                EXPECT_EQ (whyNotStrictJson (output), juce::String());
+                EXPECT_EQ (juce::JSON::parse (output)["source"].toString(),
+                           c.jsonSource != nullptr ? fillIn (c.jsonSource, server) : getSource (c));
+            }
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "CatalogueReading.h"
+#include "UnsafeCharacters.h"
 
 #include <gtest/gtest.h>
 
@@ -66,4 +67,41 @@ TEST (CatalogueReadingBounds, EachBoundPassedIsNamedWithoutReadingTheText)
             EXPECT_EQ (failure, juce::String (c.reason));
         }
     }
+}
+
+// Outside text on its way to a terminal: every character a terminal would act on, that would
+// reorder or hide what is shown, and every byte that is not UTF-8 becomes one visible mark each;
+// a text of thousands of characters keeps its start and its end and says how long it was. The
+// texts are read from bytes as the checker reads its command line.
+TEST (CatalogueReadingPrintable, UnsafeCharactersBecomeMarksAndLongTextsAreShortened)
+{
+    const juce::String mark (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
+    const auto path = "/" + juce::String::repeatedString ("d/", 2999) + "x.png"; // 6,004 characters
+
+    const struct
+    {
+        std::string bytes;
+        juce::String shown;
+    } cases[] = {
+        { "plain https://example.org/a?b=c&d", "plain https://example.org/a?b=c&d" },
+        { "caf\xc3\xa9 \xe4\xbe\x8b \xf0\x9f\x8e\xb9 no-break\xc2\xa0space",
+          juce::CharPointer_UTF8 ("caf\xc3\xa9 \xe4\xbe\x8b \xf0\x9f\x8e\xb9 no-break\xc2\xa0space") },
+        { "bell\a escape\x1b[2J tab\t line\nreturn\r delete\x7f", "bell" + mark + " escape" + mark + "[2J tab" + mark + " line" + mark + "return" + mark + " delete" + mark },
+        { "C1 \xc2\x85 \xc2\x9b"
+          "6n \xc2\x9c \xc2\x9d",
+          "C1 " + mark + " " + mark + "6n " + mark + " " + mark },
+        { "override \xe2\x80\xae"
+          "exe.jpg, isolate \xe2\x81\xa6"
+          "x\xe2\x81\xa9, zero width \xe2\x80\x8b, separators \xe2\x80\xa8\xe2\x80\xa9",
+          "override " + mark + "exe.jpg, isolate " + mark + "x" + mark + ", zero width " + mark + ", separators " + mark + mark },
+        // Not UTF-8: an encoded surrogate (as a catalogue's "\ud800" arrives), a stray byte, a
+        // sequence cut short, an overlong one, one beyond U+10FFFF: one mark each.
+        { "surrogate \xed\xa0\x80 stray \x80 cut \xe4\xbe overlong \xc0\xaf beyond \xf4\x90\x80\x80 end",
+          "surrogate " + mark + " stray " + mark + " cut " + mark + " overlong " + mark + " beyond " + mark + " end" },
+        { path.toStdString(), path.substring (0, 200) + juce::String::charToString (0x2026) + path.getLastCharacters (100) + " (6004 characters, shortened)" },
+        { path.substring (0, CatalogueReading::maxShownCharacters).toStdString(), path.substring (0, CatalogueReading::maxShownCharacters) },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (CatalogueReading::makePrintable (UnsafeCharacters::readUtf8 (c.bytes.data(), c.bytes.size())), c.shown) << c.bytes;
 }

@@ -44,10 +44,46 @@ TEST (LinkOpener, OpensOnlyAbsoluteWebAddresses)
         { "-e https://example.org", false },
         { "mailto:someone@example.org", false },
         { "https://example.org/\nsecond line", false },
+        // C1 controls (NEL, CSI, ST, OSC), DEL, direction and invisible characters, separators.
+        { "https://example.org/\u0085", false },
+        { "https://example.org/\u009b31m", false },
+        { "https://example.org/\u009c\u009d", false },
+        { "https://example.org/\x7f", false },
+        { "https://example.org/\u202egpj.exe", false },
+        { "https://\u202eexample.org/", false },
+        { "https://example.org/\u2066x\u2069", false },
+        { "https://exam\u200bple.org/", false },
+        { "https://example.org/\u2028", false },
+        { "https://example.org/\ufeff", false },
+        // White space anywhere, the host made of it, or no host at all.
+        { "https://example.org/a b", false },
+        { "https://\u00a0/", false },
+        { "https://\u3000/", false },
+        { "http:// ", false },
+        { "http:// /x", false },
+        { "https://:8080/", false },
+        { "https://user@/x", false },
+        { "https://example..org/", false },
+        { "https://./", false },
+        { "https://example.org:80a/", false },
+        { "https://[::1/", false },
+        { "https://exa%6dple.org/", false },
+        // Not UTF-8: an encoded surrogate, a stray byte.
+        { "https://example.org/\xed\xa0\x80", false },
+        { "https://example.org/\xff", false },
+        // Hosts that are names: with a port, a last dot, user information, an IP address, and an
+        // internationalised name in Unicode or in its ASCII form.
+        { "https://example.org:8443/a?b#c", true },
+        { "https://example.org./", true },
+        { "https://user:secret@example.org/", true },
+        { "https://[::1]:8080/", true },
+        { "https://b\u00fccher.example/", true },
+        { "https://xn--bcher-kva.example/", true },
+        { "https://\u4f8b\u3048.\u30c6\u30b9\u30c8/", true },
     };
 
     for (auto& [text, openable] : cases)
-        EXPECT_EQ (LinkOpener::isOpenableAddress (text), openable) << text;
+        EXPECT_EQ (LinkOpener::isOpenableAddress (juce::String (juce::CharPointer_UTF8 (text))), openable) << text;
 
     // Up to the bound, counted in bytes of UTF-8.
     const juce::String start ("https://example.org/");
@@ -62,12 +98,13 @@ TEST (LinkOpener, HandsTheAddressOverAsOneArgumentWithoutAShell)
     LaunchRecorder recorder;
     auto marker = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quillmoor-ran", {});
 
-    // Texts that a shell would have run commands from, exactly as a catalogue could give them.
+    // Texts that a shell would have run commands from, exactly as a catalogue could give them
+    // (without white space, which is refused: a shell's ${IFS} is one).
     const juce::String hostile[] = {
-        "https://evil.example/$(touch " + marker.getFullPathName() + ")",
-        "https://evil.example/`touch " + marker.getFullPathName() + "`",
-        "https://evil.example/\"; touch " + marker.getFullPathName() + "; echo \"",
-        "https://evil.example/a b?q=%22x%22&r='y'",
+        "https://evil.example/$(touch${IFS}" + marker.getFullPathName() + ")",
+        "https://evil.example/`touch${IFS}" + marker.getFullPathName() + "`",
+        "https://evil.example/\";touch${IFS}" + marker.getFullPathName() + ";echo${IFS}\"",
+        "https://evil.example/a%20b?q=%22x%22&r='y'",
     };
 
     for (auto& text : hostile)
@@ -97,6 +134,7 @@ TEST (LinkOpener, RunsNothingForAddressesItRefuses)
     auto launches = recorder.getLaunchesAfterSentinel ([&] {
         // The last is too long for the launcher's argument (about 128 KiB): refused up front.
         for (auto text : { script.getFullPathName(), "file://" + script.getFullPathName(), juce::String ("-h"), juce::String(),
+                           juce::String ("https://evil.example/a b"), juce::String (juce::CharPointer_UTF8 ("https://evil.example/\u009b6n")),
                            "https://example.org/" + juce::String::repeatedString ("a", 200 * 1024) })
             EXPECT_FALSE (LinkOpener::openInDefaultBrowser (juce::URL::createWithoutParsing (text))) << text;
     });

@@ -212,6 +212,7 @@ TEST (PictureDecoder, RefusedPicturesSayWhy)
         { "many-scans.jpg", F::tooMuchWork },      // 64 x 48, 606 scans: too many scans
         { "big-500-scans.jpg", F::tooMuchWork },   // 16000 x 4096, 500 scans: once 24 s
         { "big-progressive.jpg", F::tooMuchWork }, // 16000 x 4096, 10 scans: too many pixels for 10
+        { "big-16-bit-cut.png", F::tooMuchWork },  // 16384 x 4096 at 16 bits, its last row missing: once 1.7 s each
         { "red.bmp", F::notAPicture },
         { "four-bytes.bin", F::notAPicture },
         { "five-bytes.bin", F::notAPicture },
@@ -265,10 +266,10 @@ TEST (PictureDecoder, RefusedPicturesSayWhy)
     // A report tells the reasons apart.
     std::set<std::string> wordings;
 
-    for (auto f : { F::none, F::notAPicture, F::damaged, F::tooLarge, F::overBudget, F::tooMuchWork })
+    for (auto f : { F::none, F::notAPicture, F::damaged, F::tooLarge, F::overBudget, F::tooMuchWork, F::workBudgetSpent })
         wordings.insert (PictureDecoder::describe (f));
 
-    EXPECT_EQ (wordings.size(), 6u);
+    EXPECT_EQ (wordings.size(), 7u);
 }
 
 // The budget is charged from the header, before any pixel exists: four bytes a pixel, so a picture
@@ -296,10 +297,26 @@ TEST (PictureDecoder, PicturesAreChargedToTheirBudgetAndRefusedBeyondIt)
     PictureDecoder::Budget catalogue;
 
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE (catalogue.tryToTake (16384, 4096)) << i;
+        EXPECT_TRUE (catalogue.tryToTake (PictureDecoder::getPixelBytes (16384, 4096), 0)) << i;
 
-    EXPECT_FALSE (catalogue.tryToTake (16384, 4096));
+    EXPECT_FALSE (catalogue.tryToTake (PictureDecoder::getPixelBytes (16384, 4096), 0));
     EXPECT_EQ (catalogue.getRemainingBytes(), 0);
+
+    // A progressive JPEG holds its coefficients, 128 bytes an 8 x 8 block of each component, while
+    // its scans are read: charged with its pixels, given back once it is decoded. At 4:4:4 that is
+    // six bytes a pixel beside the four of the picture.
+    auto progressive = load ("progressive-4-scans-444.jpg"); // 64 x 48: 12288 bytes of pixels, 18432 of coefficients
+    PictureDecoder::Budget tooSmall (12288 + 18432 - 1), exactly (12288 + 18432);
+    EXPECT_EQ (PictureDecoder::decode (progressive.getData(), progressive.getSize(), tooSmall).failure, F::overBudget);
+    EXPECT_EQ (tooSmall.getRemainingBytes(), 12288 + 18432 - 1);
+    EXPECT_EQ (PictureDecoder::decode (progressive.getData(), progressive.getSize(), exactly).failure, F::none);
+    EXPECT_EQ (exactly.getRemainingBytes(), 18432);
+
+    // At the largest size 640 MiB: once 604 MB of peak memory against 256 MiB charged. Two fit in
+    // the catalogue's budget one after the other, not three (bench/ measures the peak).
+    auto big4Scans = load ("big-4-scans-444.jpg");
+    PictureDecoder::Budget lessThanOne (640 * 1024 * 1024 - 1);
+    EXPECT_EQ (PictureDecoder::decode (big4Scans.getData(), big4Scans.getSize(), lessThanOne).failure, F::overBudget);
 
     // And decoded: within a budget of its size exactly, then refused by what is left.
     auto big = load ("big-16384x4096.png");
@@ -312,6 +329,41 @@ TEST (PictureDecoder, PicturesAreChargedToTheirBudgetAndRefusedBeyondIt)
     result = {};
 
     EXPECT_EQ (PictureDecoder::decode (big.getData(), big.getSize(), budget).failure, F::overBudget);
+}
+
+// Decoding work is charged from the headers and never given back, not even by a picture that fails
+// after it was charged: however a catalogue's pictures are made, its decoding stays within the
+// catalogue's work (about 10 s here), where thirteen damaged 16-bit PNGs once took 22 s.
+TEST (PictureDecoder, ACataloguesDecodingWorkIsChargedOnceAndNeverGivenBack)
+{
+    using F = PictureDecoder::Failure;
+
+    // 16384 x 2048 at 16 bits, cut after its first rows: 302 million pixel passes each, damaged at once.
+    auto damaged = load ("big-16-bit-first-rows.png");
+    const auto workEach = (juce::int64) 16384 * 2048 * PictureDecoder::deepPngPasses;
+    const auto admitted = (int) (PictureDecoder::maxDecodingWorkPerCatalogue / workEach);
+    ASSERT_EQ (admitted, 5);
+
+    PictureDecoder::Budget catalogue;
+    juce::Array<F> failures;
+
+    for (int i = 0; i < 13; ++i)
+        failures.add (PictureDecoder::decode (damaged.getData(), damaged.getSize(), catalogue).failure);
+
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ (failures[i], i < admitted ? F::damaged : F::workBudgetSpent) << i;
+
+    EXPECT_EQ (catalogue.getRemainingBytes(), PictureDecoder::maxBytesPerCatalogue) << "memory is given back";
+    EXPECT_EQ (catalogue.getRemainingWork(), PictureDecoder::maxDecodingWorkPerCatalogue - admitted * workEach);
+
+    // Sound pictures are charged their work too, and refused once it is spent, whatever their size.
+    auto red = load ("red.png");
+    PictureDecoder::Budget forTwo (1024 * 1024, 2 * 40 * 30 * PictureDecoder::pngPasses);
+
+    for (auto expected : { F::none, F::none, F::workBudgetSpent })
+        EXPECT_EQ (PictureDecoder::decode (red.getData(), red.getSize(), forTwo).failure, expected);
+
+    EXPECT_EQ (forTwo.getRemainingWork(), 0);
 }
 
 // Every way of cutting a picture short and every single damaged byte. A cut picture is refused, or
