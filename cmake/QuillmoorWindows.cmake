@@ -59,6 +59,9 @@ function (quillmoor_platform_program programName)
     set_source_files_properties ("${folder}/program.rc" PROPERTIES OBJECT_DEPENDS "${icon};${manifest}")
     add_dependencies (${programName} quillmoor_windows_icon)
 
+    # Shipped without its symbols (a third of its size), as the Linux package strips its own.
+    target_link_options (${programName} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
+
     list (FILTER libraries INCLUDE REGEX "_view$")
     if (libraries)
         set_target_properties (${programName} PROPERTIES WIN32_EXECUTABLE TRUE)
