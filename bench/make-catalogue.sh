@@ -8,7 +8,7 @@
 #   make-catalogue.sh <folder> [plug-ins]
 set -euo pipefail
 out=$1 count=${2:-40}
-im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
+source "$(dirname "$0")/../scripts/lib.sh"
 fonts=/usr/share/fonts/truetype/dejavu
 strip="-strip -depth 8 -define png:exclude-chunks=date,time"
 mkdir -p "$out/pictures"

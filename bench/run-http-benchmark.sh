@@ -4,14 +4,13 @@
 #   run-http-benchmark.sh <quillmoor_http_benchmark> <python> <server script> <fixtures folder> [count]
 set -euo pipefail
 benchmark=$1 python=$2 serverScript=$3 fixtures=$4 count=${5:-50}
+source "$(dirname "$0")/../scripts/lib.sh"
+catalogueServer=("$python" "$serverScript")
 
 work=$(mktemp -d)
-"$python" "$serverScript" --root "$fixtures" --port-file "$work/port" 2>/dev/null &
-serverPid=$!
-trap 'kill $serverPid 2>/dev/null || true; rm -rf "$work"' EXIT
-
-for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
-port=$(cat "$work/port")
+trap 'stopCatalogueServer; rm -rf "$work"' EXIT
+startCatalogueServer "$work" --root "$fixtures"
+port=$QUILLMOOR_CATALOGUE_PORT
 
 "$benchmark" "http://127.0.0.1:$port/red.png" "$count"
 "$benchmark" "http://127.0.0.1:$port/noise.png" "$count"

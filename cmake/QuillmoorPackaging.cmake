@@ -43,6 +43,25 @@ install (FILES "resources/icons/quillmoor-icon.svg"
          RENAME "${QUILLMOOR_APP_ID}.svg"
          COMPONENT ${QUILLMOOR_INSTALL_COMPONENT})
 
+# The manual pages, gzipped as Debian keeps them: the program's is written by hand in
+# packaging/man, the checker's made from its --help text in its source (with this build's catalogue
+# address), so that the two cannot drift apart.
+find_package (Python3 REQUIRED COMPONENTS Interpreter)
+set (QUILLMOOR_MAN_PAGES
+     "${PROJECT_BINARY_DIR}/packaging/man/quillmoor-installer.1.gz"
+     "${PROJECT_BINARY_DIR}/packaging/man/quillmoor-catalogue-check.1.gz")
+add_custom_command (OUTPUT ${QUILLMOOR_MAN_PAGES}
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/packaging/man/make-man-pages.py"
+            "${PROJECT_BINARY_DIR}/packaging/man" "${PROJECT_VERSION}" "${QUILLMOOR_HOME_URL}"
+            "${QUILLMOOR_CATALOGUE_URL}" "${PROJECT_SOURCE_DIR}/source/CatalogueCheckMain.cpp"
+    DEPENDS packaging/man/make-man-pages.py packaging/man/quillmoor-installer.1 source/CatalogueCheckMain.cpp
+    COMMENT "Making the manual pages"
+    VERBATIM)
+add_custom_target (quillmoor_man_pages ALL DEPENDS ${QUILLMOOR_MAN_PAGES})
+install (FILES ${QUILLMOOR_MAN_PAGES}
+         DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
+         COMPONENT ${QUILLMOOR_INSTALL_COMPONENT})
+
 # The licence, where a Debian system keeps each package's.
 install (FILES LICENSE
          DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/quillmoor-installer"
@@ -75,13 +94,14 @@ set (CPACK_DEBIAN_PACKAGE_SECTION sound)
 set (CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set (CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUILLMOOR_HOME_URL}")
 
-# dpkg-shlibdeps finds what the binary links (libc, libstdc++, curl, freetype, ...). Not what
-# JUCE opens by name at run time: the X11 libraries of its window system, xdg-open that opens links
-# and the certificate store curl checks the catalogue's https address against. giflib, which
-# decodes GIF pictures, is named as well, so the package says outright what its decoders need.
+# dpkg-shlibdeps finds what the binary links (libc, libstdc++, curl, freetype, libX11 for the
+# window's size rules, giflib, libpng and libjpeg for the picture decoder, ...), each with the
+# version it needs; a package named here as well would be listed twice. Named here is what JUCE
+# opens by name at run time: the other X11 libraries of its window system, xdg-open that opens
+# links and the certificate store curl checks the catalogue's https address against.
 set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set (CPACK_DEBIAN_PACKAGE_DEPENDS
-     "libx11-6, libxext6, libxcursor1, libxinerama1, libxrender1, libxrandr2, xdg-utils, ca-certificates, libgif7")
+     "libxext6, libxcursor1, libxinerama1, libxrender1, libxrandr2, xdg-utils, ca-certificates")
 # JUCE draws text in a font it picks itself from the installed ones; DejaVu is among its choices.
 set (CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out="$here/pictures"
-im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
+source "$here/../scripts/lib.sh"
 fonts=/usr/share/fonts/truetype/dejavu
 serif="$fonts/DejaVuSerif-Bold.ttf" sans="$fonts/DejaVuSans.ttf" sansBold="$fonts/DejaVuSans-Bold.ttf"
 strip="-strip -define png:exclude-chunks=date,time"

@@ -4,7 +4,7 @@
 # transparent background. Needs ImageMagick 6 and the DejaVu fonts (Debian: imagemagick, fonts-dejavu-core).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
+source "$here/../scripts/lib.sh"
 font=${WORDMARK_FONT:-/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf}
 # Every row filtered with "up" and compressed at level 3: the view decodes both pictures before the
 # window shows, and these same pixels decode in about two thirds of the instructions that the

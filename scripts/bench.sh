@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark on a private Xvfb display and prints one table of the program
 # against its floors; writes the table, the machine, the date and the commands to bench/RESULTS.md.
-#   scripts/bench.sh [--runs N]        (runs per catalogue, default 11; takes about six minutes)
-#   scripts/bench.sh --build-only      (configures and builds the benchmarks, runs nothing: CI)
-#   scripts/bench.sh --network [--runs N] [--rtts 0,20,50,100]
+#   scripts/bench.sh [--check] [--runs N]  (runs per catalogue, default 11; takes about six minutes)
+#   scripts/bench.sh --build-only          (configures and builds the benchmarks, runs nothing: CI)
+#   scripts/bench.sh --network [--check] [--runs N] [--rtts 0,20,50,100]
 #       time to content over HTTP and HTTPS through a proxy that adds a round-trip time (runs per
 #       row, default 5); writes its own section of bench/RESULTS.md
+# --check: exit code 1 when a row of the table printed misses its goal ("**no**" in it), 0 when every
+# row meets its goal; the table and bench/RESULTS.md are written either way.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -14,10 +16,21 @@ bash scripts/setup.sh --benchmarks
 bash scripts/build.sh build/bench -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_BUILD_TESTS=ON -DQUILLMOOR_BUILD_BENCHMARKS=ON
 [ "${1:-}" != "--build-only" ] || exit 0
 
-runner=bench/run-benchmarks.py
-if [ "${1:-}" = "--network" ]; then
-    runner=bench/run-network-benchmark.py
-    shift
-fi
+runner=bench/run-benchmarks.py check=false options=()
+for option in "$@"; do
+    case $option in
+        --network) runner=bench/run-network-benchmark.py ;;
+        --check)   check=true ;;
+        *)         options+=("$option") ;;
+    esac
+done
 
-bash scripts/with-xvfb.sh python3 "$runner" --build build/bench --source . --results bench/RESULTS.md "$@"
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+bash scripts/with-xvfb.sh python3 "$runner" --build build/bench --source . --results bench/RESULTS.md "${options[@]}" | tee "$output"
+
+if $check; then
+    missed=$(grep -c '^|.*\*\*no\*\*' "$output" || true)
+    [ "$missed" -eq 0 ] || { echo "bench: $missed rows miss their goal" >&2; exit 1; }
+    echo "bench: every row meets its goal"
+fi

@@ -4,4 +4,5 @@
 # server and then waits for an event that never comes when the window goes away meanwhile, which
 # froze every other program on the display for good.
 set -euo pipefail
-xwd -silent -id "$1" | convert-im6.q16 xwd:- "png:$2"
+source "$(dirname "$0")/lib.sh"
+xwd -silent -id "$1" | "$im" xwd:- "png:$2"

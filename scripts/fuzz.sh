@@ -11,13 +11,13 @@ seconds=${1:-60}; shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(catalogue json-scan picture)
 
-command -v clang++ >/dev/null || { bash scripts/setup.sh; DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-14-dev >/dev/null; }
+bash scripts/setup.sh --fuzz
 bash scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
      -DQUILLMOOR_FUZZ=ON -DQUILLMOOR_BUILD_TESTS=OFF >/dev/null
 
 # The test pictures are made at build time by the tests' build; this build has no tests.
 if [ ! -f build/fuzz/fixtures/fixtures.stamp ] || [ tests/fixtures/make-fixtures.sh -nt build/fuzz/fixtures/fixtures.stamp ]; then
-    IMAGEMAGICK_CONVERT=convert-im6.q16 bash tests/fixtures/make-fixtures.sh build/fuzz/fixtures >/dev/null
+    bash tests/fixtures/make-fixtures.sh build/fuzz/fixtures >/dev/null
 fi
 
 export UBSAN_OPTIONS="suppressions=$top/tests/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1"

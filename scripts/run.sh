@@ -5,15 +5,17 @@
 # relative to the folder.
 #
 # With a display the window opens as usual. Without one (DISPLAY unset) the program runs on a
-# private Xvfb display; once the catalogue has arrived a screenshot is saved and the window closed.
-# The local server takes a free port, which the demo build is told at start, and stops with the
-# program either way. Then quillmoor-catalogue-check prints what it finds in the folder's
-# catalogue: why a picture is missing, a key misspelt, a link dead.
+# private Xvfb display; once the catalogue is shown, or the program has found it unreadable, a
+# screenshot is saved and the window closed. The local server takes a free port, which the demo
+# build is told at start, and stops with the program either way. Then quillmoor-catalogue-check's
+# findings in the folder's catalogue are printed: why a picture is missing, a key misspelt, a link
+# dead, why the catalogue cannot be read. Any catalogue.json is shown so, whatever it holds.
 #   scripts/run.sh [catalogue folder]
 # QUILLMOOR_RUN_BUILD=<build folder> uses the demo program already built there and skips the set-up
 # and the build (the tests run this script so).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+source "$top/scripts/lib.sh"
 folder=$(cd "${1:-$top/demo}" && pwd)
 cd "$top"
 
@@ -22,37 +24,26 @@ cd "$top"
 build=${QUILLMOOR_RUN_BUILD:-}
 if [ -z "$build" ]; then
     build=build/release
+    echo "== Installing what is missing (scripts/setup.sh)"
     bash scripts/setup.sh
-    bash scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_BUILD_TESTS=OFF >/dev/null
+    bash scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_BUILD_TESTS=OFF
 fi
 
 work=$(mktemp -d)
-serverPid=""
-stopServer()
-{
-    [ -n "$serverPid" ] && kill "$serverPid" 2>/dev/null && wait "$serverPid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap stopServer EXIT
+trap 'stopCatalogueServer; rm -rf "$work"' EXIT
 
-python3 tests/server/catalogue_server.py --root "$folder" --port 0 --port-file "$work/port" \
-    --log "$work/requests.log" --resolve-relative --route /quillmoor-installer-json=/catalogue.json \
-    2>"$work/server.err" &
-serverPid=$!
-for _ in $(seq 1 100); do [ -s "$work/port" ] && break; kill -0 "$serverPid" 2>/dev/null || break; sleep 0.05; done
-[ -s "$work/port" ] || { cat "$work/server.err" >&2; echo "run: the catalogue server did not start" >&2; exit 1; }
-port=$(head -n 1 "$work/port")
-export QUILLMOOR_CATALOGUE_PORT=$port
-echo "Serving $folder on http://127.0.0.1:$port"
-
-app=$build/quillmoor-installer-demo
-
-# The checker's findings come after the window, whatever they are: they do not change the exit code.
+# The checker first: it takes a moment, and what it finds decides how long a headless run waits.
+# Its findings are printed after the window, whatever they are: they do not change the exit code.
+"$build/quillmoor-catalogue-check" "$folder/catalogue.json" >"$work/findings" 2>&1 || true
 printFindings()
 {
     echo "What quillmoor-catalogue-check finds in $folder/catalogue.json:"
-    "$build/quillmoor-catalogue-check" "$folder/catalogue.json" || true
+    cat "$work/findings"
 }
+
+startCatalogueServer "$work" --root "$folder" --resolve-relative --route /quillmoor-installer-json=/catalogue.json
+echo "Serving $folder on http://127.0.0.1:$QUILLMOOR_CATALOGUE_PORT"
+app=$build/quillmoor-installer-demo
 
 if [ -n "${DISPLAY:-}" ]; then
     status=0
@@ -64,14 +55,13 @@ fi
 screenshot=${QUILLMOOR_SCREENSHOT:-$top/out/screenshot.png}
 mkdir -p "$(dirname "$screenshot")"
 
-# Ready once the catalogue and each picture it names have been asked for (an entry without a picture
-# address asks for none), and a moment has passed
-# for the last answer to arrive and be shown.
-pictures=$(python3 -c 'import json, sys
-c = json.load(open(sys.argv[1], encoding="utf-8"))
-print(sum(1 for key in ("Main Banners", "Footers", "Plugins") for e in (c.get(key) or []) if isinstance(e, dict) and e.get("Image URL")))' "$folder/catalogue.json")
-ready="test \$(wc -l < '$work/requests.log' 2>/dev/null || echo 0) -ge $((pictures + 1)) && sleep 1"
-
-scripts/with-xvfb.sh bash scripts/screenshot-run.sh "$app" "$build/send-close-message" "$screenshot" "$ready"
-echo "Screenshot of the window: $screenshot"
+# The program shows the catalogue once each of its pictures has arrived or failed, and a picture
+# that never answers fails only after a minute. When the checker already found one that does not
+# answer, the screenshot is taken after a few seconds, of whatever is shown then.
+seconds=60
+if grep -q "no answer" "$work/findings"; then
+    seconds=5
+    echo "The checker found pictures that do not answer: the screenshot is taken within $seconds s, of what is shown then."
+fi
+scripts/with-xvfb.sh bash scripts/screenshot-run.sh "$app" "$build/send-close-message" "$screenshot" "$seconds"
 printFindings

@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
-# Starts the program on the current display, waits for its window and then for a readiness
-# command (up to 60 s), saves a screenshot and closes the window the way its close button would.
-# Exits with the program's exit code.
-#   screenshot-run.sh <app> <send-close-message> <screenshot.png> [readiness shell command]
+# Starts the demo or test build on the current display, waits for its window and then up to
+# <seconds> for the catalogue to be shown (waitForCatalogue in scripts/lib.sh), saves a screenshot of
+# what the window shows then and closes the window the way its close button would. Says what the
+# screenshot shows; exits with the program's exit code.
+#   screenshot-run.sh <app> <send-close-message> <screenshot.png> <seconds>
 set -euo pipefail
-app=$1 closer=$2 screenshot=$3 ready=${4:-sleep 1}
+source "$(dirname "$0")/lib.sh"
+app=$1 closer=$2 screenshot=$3 seconds=$4
 
-"$app" &
-pid=$!
-trap 'kill -9 $pid 2>/dev/null || true' EXIT
+status=$(mktemp)
+QUILLMOOR_STATUS_FILE=$status "$app" &
+appPid=$!
+trap 'kill -9 "$appPid" 2>/dev/null || true; rm -f "$status"' EXIT
 
-id=$(bash "$(dirname "$0")/find-window.sh" "$pid" 30) || { echo "the window did not appear" >&2; exit 1; }
+findWindow 30 || { echo "the window did not appear" >&2; exit 1; }
+if waitForCatalogue "$status" "$seconds" "$appPid"; then
+    shows="the catalogue as shown"
+else
+    shows="what the window showed then"
+fi
+captureWindow "$screenshot"
+echo "Screenshot of $shows: $screenshot"
 
-for _ in $(seq 1 600); do
-    bash -c "$ready" && break
-    sleep 0.1
-done
-
-bash "$(dirname "$0")/capture-window.sh" "$id" "$screenshot"
-"$closer" "$id"
-
-trap - EXIT
-wait $pid
+code=0
+closeWindow "$closer" "$windowId" "$appPid" || code=$?
+exit "$code"

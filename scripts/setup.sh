@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the program needs on Debian 12 (as root, or with sudo).
-# Does nothing when everything is there already.   scripts/setup.sh [--benchmarks]
-# --benchmarks adds what scripts/bench.sh needs.
+# Does nothing when everything is there already.
+#   scripts/setup.sh [--benchmarks] [--fuzz] [--hardening] [--list]
+# --benchmarks adds what scripts/bench.sh needs, --fuzz what scripts/fuzz.sh needs and --hardening
+# what scripts/test-hardening.sh needs; --list prints the packages instead of installing them.
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 packages=(
     # Build
@@ -12,30 +15,29 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev
     # Run: fonts, the certificate store, the link opener
     fonts-dejavu-core ca-certificates xdg-utils
-    # Test and headless run: a virtual display, window tools, pictures, the local servers
-    googletest libgtest-dev xvfb x11-utils x11-apps xdotool imagemagick python3 openssl
+    # Test and headless run: a virtual display and its cookie, window tools, pictures, the local servers
+    googletest libgtest-dev xvfb xauth x11-utils x11-apps xdotool imagemagick python3 openssl
     # Window tests under a window manager, as on a desktop
     openbox
-    # Packaging checks
-    dpkg-dev desktop-file-utils appstream libxml2-utils file
-    # Format check (scripts/check-format.sh)
-    clang-format
+    # Packaging checks and the manual pages
+    dpkg-dev desktop-file-utils appstream libxml2-utils file man-db
+    # Format check (scripts/check-format.sh, which asks git for the sources)
+    clang-format git
 )
 
-if [ "${1:-}" = "--benchmarks" ]; then
-    packages+=(libbenchmark-dev libxdamage-dev valgrind curl)
-fi
-
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+list=false
+for option in "$@"; do
+    case $option in
+        --benchmarks) packages+=(libbenchmark-dev libxdamage-dev valgrind curl) ;;
+        --fuzz)       packages+=(clang libclang-rt-14-dev) ;;
+        --hardening)  packages+=(clang libclang-rt-14-dev valgrind time) ;;
+        --list)       list=true ;;
+        *) echo "setup: unknown option $option" >&2; exit 2 ;;
+    esac
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if $list; then
+    printf '%s\n' "${packages[@]}" | sort -u
+else
+    ensurePackages "${packages[@]}"
+fi

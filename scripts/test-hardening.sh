@@ -16,31 +16,13 @@ cd "$top"
 fuzzSeconds=${1:-60}
 supp=$top/tests/sanitizers
 
-bash scripts/setup.sh
-missing=()
-for p in clang libclang-rt-14-dev valgrind time; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+source scripts/lib.sh
+bash scripts/setup.sh --hardening
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
-
-timings=()
-status=0
-step()
-{
-    local name=$1; shift
-    local started=$SECONDS result=passed
-    echo "== $name"
-    "$@" || { result=FAILED; status=1; }
-    timings+=("$(printf '%-58s %6d s  %s' "$name" $((SECONDS - started)) "$result")")
-}
 
 ctestIn() { (cd "$1" && shift && "$top/scripts/with-xvfb.sh" ctest --output-on-failure --timeout 900 "$@"); }
 
@@ -90,8 +72,8 @@ peakRun()
 make200()
 {
     mkdir -p "$work/big"
-    convert-im6.q16 -seed 3 -size 1024x1024 plasma:red-blue "$work/big/picture.png"
-    convert-im6.q16 -size 1280x135 xc:'#203060' "$work/big/banner.png"
+    "$im" -seed 3 -size 1024x1024 plasma:red-blue "$work/big/picture.png"
+    "$im" -size 1280x135 xc:'#203060' "$work/big/banner.png"
     python3 - "$work/big/catalogue.json" <<'PY'
 import json, sys
 plugins = [{"Name": "Plug-in %d" % i, "Description": "A plug-in with a 1024 x 1024 picture.",
@@ -106,7 +88,5 @@ peak200() { make200 && peakRun "$work/big" "200 plug-ins with 1024 x 1024 pictur
 step "peak memory: demo catalogue" peakRun demo "demo catalogue"
 step "peak memory: 200 plug-ins, 1024 x 1024 pictures" peak200
 
-echo
-printf '%s\n' "${timings[@]}"
-echo "total $SECONDS s"
-exit $status
+stepTable
+exit $stepStatus

@@ -20,6 +20,7 @@ public:
         resources do the whole job. */
     static std::unique_ptr<PlatformWindow> attach (juce::Component& window, WindowSizeRules rules);
 
-    /** Why no window can be shown when the desktop has no display, in the platform's words. */
-    static juce::String describeMissingDisplay();
+    /** Why no window can be shown, in the platform's words, when there is no display to show it
+        on; empty when there is one. Asked before anything of the desktop is made. */
+    static juce::String findWhyNoDisplay();
 };

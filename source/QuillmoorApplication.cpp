@@ -20,9 +20,9 @@ void QuillmoorApplication::initialise (const juce::String&)
 {
     // Without a display there is nowhere to put the window: say so and end, rather than build a
     // window the framework cannot place.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (auto whyNot = PlatformWindow::findWhyNoDisplay(); whyNot.isNotEmpty())
     {
-        auto line = "quillmoor-installer: cannot open the display: " + PlatformWindow::describeMissingDisplay() + "\n";
+        auto line = "quillmoor-installer: cannot open the display: " + whyNot + "\n";
         std::fputs (line.toRawUTF8(), stderr);
         setApplicationReturnValue (1);
         quit();

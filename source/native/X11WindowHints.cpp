@@ -261,9 +261,16 @@ std::unique_ptr<PlatformWindow> PlatformWindow::attach (juce::Component& window,
     return std::make_unique<X11WindowHints> (window, rules, loadIconSizes());
 }
 
-juce::String PlatformWindow::describeMissingDisplay()
+juce::String PlatformWindow::findWhyNoDisplay()
 {
+    // As X clients do, an unset DISPLAY means no display (the framework would try :0 instead).
     auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
-    return name.isEmpty() ? "DISPLAY is not set (run it on a desktop, or under Xvfb)"
-                          : "no X server answers on DISPLAY=" + name;
+
+    if (name.isEmpty())
+        return "DISPLAY is not set (run it on a desktop, or under Xvfb)";
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return "no X server answers on DISPLAY=" + name;
+
+    return {};
 }

@@ -9,35 +9,31 @@
 #     with code 0, every time, at several moments of the download.
 #   catalogue-test.sh <app> <send-close-message> <python> <server script> <fixtures folder>
 set -euo pipefail
-app=$1 closer=$2 python=$3 serverScript=$4 fixtures=$5 port=""
+app=$1 closer=$2 python=$3 serverScript=$4 fixtures=$5
 : "${DISPLAY:?the window test needs an X display (run it under scripts/with-xvfb.sh)}"
-im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
+source "$(dirname "$0")/../../scripts/lib.sh"
+catalogueServer=("$python" "$serverScript")
 
 work=$(mktemp -d)
 mkdir "$work/root"
-serverPid="" appPid="" windowId=""
 
 cleanup()
 {
     [ -n "$appPid" ] && kill -9 "$appPid" 2>/dev/null || true
-    [ -n "$serverPid" ] && kill "$serverPid" 2>/dev/null || true
-    wait 2>/dev/null || true
+    stopCatalogueServer
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 fail() { echo "FAILED: $*"; [ -f "$work/requests.log" ] && { echo "requests:"; cat "$work/requests.log"; }; exit 1; }
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-
-numRequests() { [ -f "$work/requests.log" ] && wc -l < "$work/requests.log" || echo 0; }
-hasRequests() { [ "$(numRequests)" -ge "$1" ]; }
+hasRequests() { [ "$(numRequests "$work")" -ge "$1" ]; }
 
 # writeCatalogue <picture path prefix> <number of plug-ins>: banners red.png, footers blue.gif,
 # plug-ins green.jpg, every picture under the prefix (e.g. /slow/300).
 writeCatalogue()
 {
-    "$python" - "$work/root/quillmoor-installer-json" "http://127.0.0.1:$port$1" "$2" <<'PY'
+    "$python" - "$work/root/quillmoor-installer-json" "http://127.0.0.1:$QUILLMOOR_CATALOGUE_PORT$1" "$2" <<'PY'
 import json, sys
 path, base, plugins = sys.argv[1], sys.argv[2], int(sys.argv[3])
 entry = lambda picture, i: {"Image URL": "%s/%s?n=%d" % (base, picture, i), "Link URL": "https://example.com/%d" % i}
@@ -55,16 +51,9 @@ PY
 # program started next asks that port.
 startServer()
 {
-    stopServer
-    rm -f "$work/port" "$work/requests.log"
-    local routes=()
-    for r in "$@"; do routes+=(--route "$r"); done
-    "$python" "$serverScript" --root "$work/root" --root "$fixtures" --port 0 \
-        --port-file "$work/port" --log "$work/requests.log" "${routes[@]}" 2>"$work/server.err" &
-    serverPid=$!
-    waitFor 200 test -s "$work/port" || { cat "$work/server.err"; fail "the test server did not start"; }
-    port=$(head -n 1 "$work/port")
-    export QUILLMOOR_CATALOGUE_PORT=$port
+    local routes=() route
+    for route in "$@"; do routes+=(--route "$route"); done
+    startCatalogueServer "$work" --root "$work/root" --root "$fixtures" "${routes[@]}" || fail "the test server did not start"
 }
 
 startApp()
@@ -77,30 +66,28 @@ startApp()
 # closeAndExpectCleanExit <what>: the close message, then the process must end with code 0.
 closeAndExpectCleanExit()
 {
-    "$closer" "$windowId"
-    waitFor 300 bash -c "! kill -0 $appPid 2>/dev/null" || fail "$1: the close message did not end the program"
     local code=0
-    wait "$appPid" || code=$?
+    closeWindow "$closer" "$windowId" "$appPid" || code=$?
+    [ "$code" -ne 124 ] || fail "$1: the close message did not end the program"
     appPid=""
     [ "$code" -eq 0 ] || fail "$1: exit code $code"
     echo "$1: exit code 0"
 }
 
-pixel() { "$im" "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
-
-bannerIsRed()
-{
-    captureWindow "$work/shot.png" 2>/dev/null && [ "$(pixel 640 121)" = FF0000 ]
-}
+bannerIsRed() { captureWindow "$work/shot.png" 2>/dev/null && [ "$(pixel "$work/shot.png" 640 121)" = FF0000 ]; }
 
 #==================================================================================================
-# 1. The catalogue appears.
+# 1. The catalogue appears: the program reports it shown (QUILLMOOR_STATUS_FILE) and its banner is
+# on screen.
 startServer
 writeCatalogue "" 2
+export QUILLMOOR_STATUS_FILE=$work/status
 startApp
-waitFor 300 bannerIsRed || fail "the banner band never showed the red banner (last: $(pixel 640 121))"
-echo "catalogue shown; requests: $(numRequests)"
-[ "$(numRequests)" -eq 7 ] || fail "expected the catalogue and 6 pictures to be requested, each once"
+waitForCatalogue "$work/status" 60 "$appPid" || fail "the program did not report the catalogue shown"
+unset QUILLMOOR_STATUS_FILE
+waitFor 300 bannerIsRed || fail "the banner band never showed the red banner (last: $(pixel "$work/shot.png" 640 121))"
+echo "catalogue shown; requests: $(numRequests "$work")"
+[ "$(numRequests "$work")" -eq 7 ] || fail "expected the catalogue and 6 pictures to be requested, each once"
 
 closeAndExpectCleanExit "closed after the catalogue appeared"
 
@@ -110,7 +97,7 @@ closeAndExpectCleanExit "closed after the catalogue appeared"
 # The catalogue request never answered.
 startServer /quillmoor-installer-json=/hang/quillmoor-installer-json
 for run in 1 2 3; do
-    before=$(numRequests)
+    before=$(numRequests "$work")
     startApp
     [ "$run" -eq 1 ] || waitFor 200 hasRequests $((before + 1)) || fail "the catalogue was not requested"
     closeAndExpectCleanExit "run $run, catalogue request unanswered"
@@ -119,7 +106,7 @@ done
 # The catalogue arriving slowly.
 startServer /quillmoor-installer-json=/slow/1500/quillmoor-installer-json
 for run in 4 5 6; do
-    before=$(numRequests)
+    before=$(numRequests "$work")
     startApp
     waitFor 200 hasRequests $((before + 1)) || fail "the catalogue was not requested"
     closeAndExpectCleanExit "run $run, catalogue still arriving"
@@ -129,7 +116,7 @@ done
 startServer
 writeCatalogue /slow/300 8
 for run in 7 8 9 10; do
-    before=$(numRequests)
+    before=$(numRequests "$work")
     startApp
     waitFor 200 hasRequests $((before + 1 + run - 6)) || fail "the pictures were not requested"
     closeAndExpectCleanExit "run $run, picture $((run - 6)) of 12 downloading"

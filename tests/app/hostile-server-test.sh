@@ -11,7 +11,8 @@
 set -euo pipefail
 app=$1 closer=$2 prober=$3 python=$4 serverScript=$5 fixtures=$6
 : "${DISPLAY:?the window test needs an X display (run it under scripts/with-xvfb.sh)}"
-im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
+source "$(dirname "$0")/../../scripts/lib.sh"
+catalogueServer=("$python" "$serverScript")
 
 # The rows, shared with tests/unit/HostileServerTests.cpp: the behaviour, what the catalogue address
 # answers with ("-": nothing listens) and whether the window ends up showing the catalogue (plug-ins
@@ -27,20 +28,16 @@ done < <(grep -v -e '^#' -e '^[[:space:]]*$' "$rowsFile")
 [ ${#rows[@]} -ge 10 ] || { echo "FAILED: $rowsFile is missing or malformed"; exit 1; }
 
 work=$(mktemp -d)
-serverPid="" appPid="" windowId=""
 
 cleanup()
 {
     [ -n "$appPid" ] && kill -9 "$appPid" 2>/dev/null || true
-    [ -n "$serverPid" ] && kill "$serverPid" 2>/dev/null || true
-    wait 2>/dev/null || true
+    stopCatalogueServer
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 fail() { echo "FAILED: $*"; [ -f "$work/requests.log" ] && { echo "requests:"; head -c 2000 "$work/requests.log"; }; exit 1; }
-
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 "$python" "$(dirname "$serverScript")/make_hostile_catalogues.py" "$work/root"
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" \
@@ -52,18 +49,13 @@ hasRequest() { [ -s "$work/requests.log" ]; }
 # and HTTPS with a self-signed certificate on a port of its own; the program started next asks it.
 startServer()
 {
-    rm -f "$work/port" "$work/requests.log"
-    "$python" "$serverScript" --root "$work/root" --root "$fixtures" --port 0 --port-file "$work/port" \
-        --log "$work/requests.log" --resolve-relative --tls-cert "$work/cert.pem" --tls-key "$work/key.pem" --tls-port 0 \
-        --route "/quillmoor-installer-json=$1" 2>"$work/server.err" &
-    serverPid=$!
-    waitFor 200 test -s "$work/port" || { cat "$work/server.err"; fail "the test server did not start"; }
-    export QUILLMOOR_CATALOGUE_PORT; QUILLMOOR_CATALOGUE_PORT=$(head -n 1 "$work/port")
+    startCatalogueServer "$work" --root "$work/root" --root "$fixtures" --resolve-relative \
+        --tls-cert "$work/cert.pem" --tls-key "$work/key.pem" --tls-port 0 --route "/quillmoor-installer-json=$1" \
+        || fail "the test server did not start"
 }
 
 shoot() { captureWindow "$work/shot.png" 2>/dev/null; }
-pixel() { "$im" "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
-bannerIsRed() { shoot && [ "$(pixel 640 121)" = FF0000 ]; }
+bannerIsRed() { shoot && [ "$(pixel "$work/shot.png" 640 121)" = FF0000 ]; }
 
 # The spinner in the footer band (the catalogues' footers have no picture) turns every 200 ms.
 footerSpinner() { shoot && "$im" "$work/shot.png" -crop 21x21+630+665 +repage -format '%#' info:; }
@@ -112,14 +104,13 @@ for row in "${rows[@]}"; do
     spinnerTurns || fail "$behaviour: the window stopped painting"
     answered=$("$prober" "$windowId" 640 27 5 400 30000) || fail "$behaviour: the window did not answer the pointer ($answered)"
 
-    "$closer" "$windowId"
-    waitFor 300 bash -c "! kill -0 $appPid 2>/dev/null" || fail "$behaviour: the close message did not end the program"
     code=0
-    wait "$appPid" || code=$?
+    closeWindow "$closer" "$windowId" "$appPid" || code=$?
+    [ "$code" -ne 124 ] || fail "$behaviour: the close message did not end the program"
     appPid=""
     [ "$code" -eq 0 ] || { cat "$work/app.err"; fail "$behaviour: exit code $code"; }
 
-    stopServer
+    stopCatalogueServer
     echo "$behaviour: $shows, spinner turning, $answered; closed with exit code 0 ($((SECONDS - started)) s)"
 done
 

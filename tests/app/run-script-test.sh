@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The README's scripts/run.sh without a display, both ways: showing the demo catalogue, and
-# previewing a small catalogue folder of this test's own whose pictures are named relative to it.
-# Each run must end with exit code 0 and leave a 1280 x 720 screenshot of the catalogue as shown.
+# previewing a small catalogue folder of this test's own whose pictures are named relative to it;
+# then previewing folders whose catalogue.json the program cannot read or shows only in part, each
+# with the checker's finding that says why. Each run must end with exit code 0 and leave a
+# 1280 x 720 screenshot of what the window shows.
 # The script runs the demo program this build made (QUILLMOOR_RUN_BUILD), so its set-up and build
 # steps, the same scripts/setup.sh and scripts/build.sh the test command runs, are skipped.
 #   run-script-test.sh <source folder> <build folder>
 set -euo pipefail
 top=$1 build=$2
-im=${IMAGEMAGICK_CONVERT:-convert-im6.q16}
+source "$top/scripts/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
@@ -36,8 +38,6 @@ runScript()
     [ "$size" = 1280x720 ] || fail "$1: the screenshot is $size, not 1280x720"
 }
 
-pixel() { "$im" "$1" -format "%[hex:p{$2,$3}]" info:; }
-
 runScript demo
 # The demo's first banner is dark at its left edge, where the waiting view is white.
 [ "$("$im" "$work/demo.png" -format '%[fx:p{5,121}.intensity < 0.5]' info:)" = 1 ] \
@@ -49,3 +49,28 @@ runScript preview "$work/preview"
 [ "$(pixel "$work/preview.png" 640 675)" = 2040C0 ] || fail "preview: the footer band shows $(pixel "$work/preview.png" 640 675)"
 [ "$(pixel "$work/preview.png" 213 279)" = 20A040 ] || fail "preview: the plug-in's picture shows $(pixel "$work/preview.png" 213 279)"
 echo "preview folder: exit code 0, screenshot with its banner, footer and plug-in picture"
+
+# Folders the preview shows all the same, each with the colour the banner band's left edge shows
+# (white: the waiting view, or a band whose picture failed) and a line of the checker's findings:
+#   html-page           an error page where the catalogue should be: the program cannot read it
+#   trailing-comma      the preview's catalogue with a comma before a closing bracket, which the
+#                       program's reader (the checker's too) accepts
+#   unreachable-picture a banner at an address where nothing listens
+mkdir -p "$work/html-page" "$work/unreachable-picture"
+printf '<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>\n' \
+    >"$work/html-page/catalogue.json"
+cp -r "$work/preview" "$work/trailing-comma"
+sed -i 's/} ] }$/}, ] }/' "$work/trailing-comma/catalogue.json"
+sed 's|"pictures/banner.png"|"http://127.0.0.1:9/banner.png"|' "$work/preview/catalogue.json" >"$work/unreachable-picture/catalogue.json"
+cp -r "$work/preview/pictures" "$work/unreachable-picture/"
+
+while IFS='|' read -r name colour finding; do
+    runScript "$name" "$work/$name"
+    [ "$(pixel "$work/$name.png" 5 121)" = "$colour" ] || fail "$name: the banner band shows $(pixel "$work/$name.png" 5 121), not $colour"
+    grep -qF -- "$finding" "$work/$name.log" || { cat "$work/$name.log"; fail "$name: the checker's findings lack '$finding'"; }
+    echo "$name: exit code 0, screenshot, and the checker's finding '$finding'"
+done <<'TABLE'
+html-page|FFFFFF|(the body looks like an HTML page)
+trailing-comma|C03020|info catalogue: 1 main banner, 1 footer, 1 plug-in
+unreachable-picture|FFFFFF|Main Banners[0]."Image URL": not shown: no answer
+TABLE

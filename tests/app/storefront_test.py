@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The real program in a real window, driven as a user would: xdotool moves the pointer and clicks,
-ImageMagick's import reads the window's pixels, a stand-in xdg-open first on PATH records what a
+xwd reads the window's pixels, a stand-in xdg-open first on PATH records what a
 click opens, and the test server serves the demo catalogue.
 
   storefront_test.py <scenario> <app> <send-close-message> <server script> <demo folder>
@@ -15,159 +15,13 @@ Needs an X display (scripts/with-xvfb.sh) and ImageMagick 6.
 
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-CONVERT = os.environ.get("IMAGEMAGICK_CONVERT", "convert-im6.q16")
-HOME_URL = os.environ.get("QUILLMOOR_HOME_URL", "https://www.quillmoor.example")
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAILED: " + message, flush=True)
-    return condition
-
-
-def waitFor(predicate, seconds=20.0):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.05)
-    return predicate()
-
-
-class Picture:
-    """Raw 8-bit RGB pixels of a picture file, or of a picture scaled by ImageMagick."""
-
-    def __init__(self, path, size=None, background=None):
-        args = [CONVERT, path]
-        if background:
-            args += ["-background", background, "-flatten"]
-        if size:
-            args += ["-resize", "%dx%d!" % size]
-        info = subprocess.run([CONVERT, path] + args[2:] + ["-format", "%w %h", "info:"],
-                              check=True, capture_output=True, text=True).stdout.split()
-        self.width, self.height = int(info[0]), int(info[1])
-        self.data = subprocess.run(args + ["-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.data[i:i + 3])
-
-    def region(self, x, y, w, h):
-        return [self.pixel(x + i, y + j) for j in range(h) for i in range(w)]
-
-
-def meanDifference(a, b):
-    return sum(abs(p - q) for pa, pb in zip(a, b) for p, q in zip(pa, pb)) / (3.0 * len(a))
-
-
-def isColour(pixel, colour, tolerance=0):
-    return all(abs(p - c) <= tolerance for p, c in zip(pixel, colour))
-
-
-BLACK, WHITE, TRACK, THUMB = (0, 0, 0), (255, 255, 255), (0xEC, 0xEC, 0xEC), (0x80, 0x80, 0x80)
-
-
-class Session:
-    """The test server, the program with a stand-in browser launcher, and its window."""
-
-    def __init__(self, app, closer, serverScript, demo, serve=True):
-        self.closer = closer
-        self.work = tempfile.mkdtemp(prefix="quillmoor-storefront-")
-        self.launches = os.path.join(self.work, "launches.log")
-        self.server = None
-        # Without a server the program's test build asks port 9, where nothing listens.
-        environment = {key: value for key, value in os.environ.items() if key != "QUILLMOOR_CATALOGUE_PORT"}
-
-        if serve:
-            portFile = os.path.join(self.work, "port")
-            self.server = subprocess.Popen([sys.executable, serverScript, "--root", demo, "--port", "0",
-                                            "--port-file", portFile, "--log", os.path.join(self.work, "requests.log"),
-                                            "--resolve-relative", "--route", "/quillmoor-installer-json=/catalogue.json"])
-            if not waitFor(lambda: os.path.exists(portFile), 10):
-                raise RuntimeError("the test server did not start")
-            with open(portFile) as f:
-                environment["QUILLMOOR_CATALOGUE_PORT"] = f.read().split()[0]
-
-        launcher = os.path.join(self.work, "bin", "xdg-open")
-        os.makedirs(os.path.dirname(launcher))
-        with open(launcher, "w") as f:
-            f.write("#!/bin/sh\nprintf '%%s\\t%%s\\n' \"$#\" \"$1\" >> '%s'\n" % self.launches)
-        os.chmod(launcher, 0o755)
-
-        environment["PATH"] = os.path.dirname(launcher) + ":" + os.environ["PATH"]
-        self.app = subprocess.Popen([app], env=environment)
-        # The window that stays, by the program's process id (scripts/find-window.sh).
-        self.findWindow()
-
-    def findWindow(self):
-        found = subprocess.run(["bash", os.path.join(ROOT, "scripts", "find-window.sh"), str(self.app.pid), "20"],
-                               capture_output=True, text=True)
-        self.window = found.stdout.strip()
-        if found.returncode != 0 or not self.window:
-            raise RuntimeError("the window did not appear: " + found.stderr)
-
-    def screenshot(self):
-        path = os.path.join(self.work, "window-%f.png" % time.monotonic())
-        capture = ["bash", os.path.join(ROOT, "scripts", "capture-window.sh")]
-        if subprocess.run(capture + [self.window, path], stderr=subprocess.DEVNULL).returncode != 0:
-            # The window found may have been the one the framework shows first and replaces (a
-            # slow run keeps it long enough to look like the one that stays): look again.
-            self.findWindow()
-            subprocess.run(capture + [self.window, path], check=True)
-        return Picture(path)
-
-    def click(self, x, y, button=1):
-        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", str(button)], check=True)
-
-    def scroll(self, x, y, steps):
-        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y),
-                        "click", "--repeat", str(steps), "--delay", "30", "5"], check=True)
-
-    def opened(self):
-        if not os.path.exists(self.launches):
-            return []
-        with open(self.launches) as f:
-            lines = [line.rstrip("\n").split("\t", 1) for line in f if line.strip()]
-        return [text if count == "1" else "unexpected arguments: %s %s" % (count, text) for count, text in lines]
-
-    def clickAndCollect(self, x, y):
-        """What one click opens: the click, then a press on the logo as a sentinel; once the
-        sentinel's launch has arrived, anything the click started has had the same time to arrive."""
-        before = len(self.opened())
-        self.click(x, y)
-        homeBefore = waitFor(lambda: None, 0.3) or self.opened()[before:].count(HOME_URL)
-        self.click(640, 27)
-        waitFor(lambda: self.opened()[before:].count(HOME_URL) > homeBefore, 10)
-        time.sleep(0.3)
-        opened = self.opened()[before:]
-        if HOME_URL in opened:
-            opened.remove(HOME_URL)
-        return opened
-
-    def close(self):
-        subprocess.run([self.closer, self.window], check=True)
-        try:
-            return self.app.wait(20)
-        except subprocess.TimeoutExpired:
-            return None
-
-    def stop(self):
-        if self.app.poll() is None:
-            self.app.kill()
-        if self.server:
-            self.server.terminate()
-            self.server.wait()
-        shutil.rmtree(self.work, ignore_errors=True)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import (ROOT, HOME_URL, BLACK, WHITE, TRACK, THUMB, Picture, Session, check,  # noqa: E402
+                     isColour, meanDifference, summary, waitFor)
 
 
 def populated(session, demo):
@@ -265,21 +119,29 @@ def populated(session, demo):
 
 
 def serverDown(session):
-    time.sleep(1.0)
-    first = session.screenshot()
-    time.sleep(0.5)
-    second = session.screenshot()
-
     spinners = [(632, 113, 17, 17), (632, 667, 17, 17)]
     inSpinner = lambda x, y: any(sx <= x < sx + w and sy <= y < sy + h for sx, sy, w, h in spinners)
+
+    # Compared from the first whole frame of the waiting view on: a slow start (under a sanitizer)
+    # shows the window before its first paint, or the framework's first window, which it then
+    # replaces (looked for again until the one at the opening size is found).
+    def drawn(s):
+        if (s.width, s.height) != (1280, 720):
+            session.findWindow()
+            return None
+        header = isColour(s.pixel(5, 5), BLACK) and isColour(s.pixel(1270, 50), BLACK)
+        return s if header and all(isColour(s.pixel(x, y), WHITE) for x in (5, 1270) for y in (60, 400, 715)) else None
+
+    first = waitFor(lambda: drawn(session.screenshot()), 30)
+    if not check(first, "the waiting view was never drawn at 1280 x 720"):
+        return
+    time.sleep(0.5)
+    second = session.screenshot()
     changed = [(x, y) for y in range(720) for x in range(1280) if first.pixel(x, y) != second.pixel(x, y)]
     check(changed, "nothing changed on screen in half a second: the spinners do not turn")
     check(all(inSpinner(x, y) for x, y in changed), "pixels outside the spinners changed: %s" % changed[:5])
     check(all(isColour(second.pixel(x, y), WHITE) for y in range(189, 630, 7) for x in range(0, 1280, 7)),
           "the grid band is not empty and white")
-
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 def main():
@@ -297,12 +159,7 @@ def main():
         check(code == 0, "closing the window ended the program with %s, not 0" % code)
     finally:
         session.stop()
-
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return summary()
 
 
 if __name__ == "__main__":

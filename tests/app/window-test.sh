@@ -5,12 +5,13 @@
 set -euo pipefail
 app=$1 closer=$2
 : "${DISPLAY:?the window test needs an X display (run it under scripts/with-xvfb.sh)}"
+source "$(dirname "$0")/../../scripts/lib.sh"
 
 "$app" --some ignored arguments &
 pid=$!
 trap 'kill -9 $pid 2>/dev/null || true' EXIT
 
-id=$(bash "$(dirname "$0")/../../scripts/find-window.sh" "$pid" 10) || { echo "no window appeared"; exit 1; }
+id=$(bash "$quillmoorTop/scripts/find-window.sh" "$pid" 10) || { echo "no window appeared"; exit 1; }
 ids=$(xdotool search --onlyvisible --pid "$pid" --name '^Quillmoor Installer$' 2>/dev/null || true)
 [ "$ids" = "$id" ] || { echo "expected one window, found: '$ids'"; exit 1; }
 
@@ -25,13 +26,8 @@ echo "window $id at $x,$y size ${w}x$h on a ${screenW}x$screenH screen"
 [ "$x" -eq $(( (screenW - 1280) / 2 )) ] && [ "$y" -eq $(( (screenH - 720) / 2 )) ] || { echo "not centred"; exit 1; }
 xprop -id "$id" WM_NAME | grep -q '"Quillmoor Installer"' || { echo "wrong title"; exit 1; }
 
-"$closer" "$id"
-
-for _ in $(seq 1 100); do
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 $pid 2>/dev/null && { echo "the close message did not end the program"; exit 1; }
+code=0
+closeWindow "$closer" "$id" "$pid" 100 || code=$?
+[ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }
 trap - EXIT
-wait $pid
 echo "exit code 0"

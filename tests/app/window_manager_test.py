@@ -27,11 +27,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import storefront_test as store  # noqa: E402  (the shared session, pictures and checks)
+from harness import CONVERT, ROOT, BLACK, WHITE, THUMB, Session, check, isColour, summary, waitFor  # noqa: E402
 
-from storefront_test import check, waitFor, isColour, BLACK, WHITE, THUMB  # noqa: E402
-
-ROOT = store.ROOT
 OPENING = (1280, 720)
 
 
@@ -65,13 +62,6 @@ def settledSize(window, seconds=5.0):
 
 def normalHints(window):
     return subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], capture_output=True, text=True).stdout
-
-
-def waitForExit(session, seconds=10):
-    try:
-        return session.app.wait(seconds)
-    except subprocess.TimeoutExpired:
-        return None
 
 
 def iconSizes(window):
@@ -141,7 +131,7 @@ def sizeRules(session):
         if (size, size) not in icons:
             continue
         path = os.path.join(ROOT, "resources", "icons", "quillmoor-icon-%d.png" % size)
-        raw = subprocess.run([store.CONVERT, path, "-depth", "8", "rgba:-"], check=True, capture_output=True).stdout
+        raw = subprocess.run([CONVERT, path, "-depth", "8", "rgba:-"], check=True, capture_output=True).stdout
         drawn = [premultiplied((raw[i + 3] << 24) | (raw[i] << 16) | (raw[i + 1] << 8) | raw[i + 2])
                  for i in range(0, len(raw), 4)]
         shown = [premultiplied(p) for p in icons[(size, size)]]
@@ -151,7 +141,7 @@ def sizeRules(session):
 
     # The window manager's own close action.
     subprocess.run(["xdotool", "key", "alt+F4"], check=True)
-    code = waitForExit(session)
+    code = session.waitForExit(10)
     check(code == 0, "Alt+F4 through the window manager ended the program with %s, not 0" % code)
 
 
@@ -202,7 +192,7 @@ def keys(session):
     check(afterKey("End") == bottom, "after the other keys, End no longer scrolls the grid")
 
     subprocess.run(["xdotool", "key", "ctrl+q"], check=True)
-    code = waitForExit(session)
+    code = session.waitForExit(10)
     check(code == 0, "Ctrl+Q ended the program with %s, not 0" % code)
 
 
@@ -238,25 +228,12 @@ def resizedClicks(session, demo, pointerRoundTrip):
 
     logo = (w // 2, round(h * 0.039))
 
-    def clickAndCollect(x, y):
-        before = len(session.opened())
-        session.click(x, y)
-        time.sleep(0.3)
-        homeBefore = session.opened()[before:].count(store.HOME_URL)
-        session.click(*logo)
-        waitFor(lambda: session.opened()[before:].count(store.HOME_URL) > homeBefore, 10)
-        time.sleep(0.3)
-        opened = session.opened()[before:]
-        if store.HOME_URL in opened:
-            opened.remove(store.HOME_URL)
-        return opened
-
     # Plug-in 6's picture (design 70..130 x 260..320), plug-in 5's icon (320..350 x 195..225).
     picture = gridPoint(w, h, 100, 290, scroll)
     icon = gridPoint(w, h, 335, 210, scroll)
-    opened = clickAndCollect(*picture)
+    opened = session.clickAndCollect(*picture, logo=logo)
     check(opened == [plugins[6]["Product Page URL"]], "at %dx%d scrolled to the end, a click on plug-in 6's picture opened %s" % (w, h, opened))
-    opened = clickAndCollect(*icon)
+    opened = session.clickAndCollect(*icon, logo=logo)
     check(opened == [plugins[5]["MAC URL"]], "at %dx%d scrolled to the end, a click on plug-in 5's icon opened %s" % (w, h, opened))
 
     # The pointing hand over the picture, the normal cursor between the columns (design x 300).
@@ -294,7 +271,7 @@ def bare(session):
 def main():
     scenario, app, closer, pointerRoundTrip, serverScript, demo = sys.argv[1:7]
     serve = scenario in ("keys", "resized-clicks")
-    session = store.Session(app, closer, serverScript, demo, serve=serve)
+    session = Session(app, closer, serverScript, demo, serve=serve)
     try:
         if scenario == "size-rules":
             sizeRules(session)
@@ -308,12 +285,7 @@ def main():
             raise SystemExit("unknown scenario " + scenario)
     finally:
         session.stop()
-
-    if store.failures:
-        print("%d check(s) failed" % len(store.failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return summary()
 
 
 if __name__ == "__main__":

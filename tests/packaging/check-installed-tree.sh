@@ -5,7 +5,9 @@
 #   - the binary's shared libraries are all found;
 #   - desktop-file-validate and appstreamcli accept the menu entry and the metainfo without remarks;
 #   - the menu entry's program and icon, and the metainfo's home page, are the installed ones;
-#   - every PNG icon has the size of the folder it is in.
+#   - every PNG icon has the size of the folder it is in;
+#   - each manual page renders without a warning, the checker's with the catalogue address its
+#     --help prints.
 #   check-installed-tree.sh <root> <expected home page>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -51,5 +53,13 @@ for png in "$prefix"/share/icons/hicolor/*x*/apps/"$id.png"; do
         || fail "$png is not a ${size} RGBA PNG: $(file -b "$png")"
 done
 xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "the SVG icon is not well-formed"
+
+for page in "$prefix"/share/man/man1/*.1.gz; do
+    warnings=$(man --warnings -l "$page" 2>&1 >/dev/null) || fail "man cannot render $page: $warnings"
+    [ -z "$warnings" ] || fail "man warns about $page: $warnings"
+done
+address=$("$prefix/bin/quillmoor-catalogue-check" --help | grep -o 'https\?://[^ ]*' | tail -n 1)
+MANWIDTH=200 man -l "$prefix/share/man/man1/quillmoor-catalogue-check.1.gz" 2>/dev/null | grep -qF "$address" \
+    || fail "the checker's manual page does not name the catalogue address its --help prints ($address)"
 
 echo "installed tree in $root: OK"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the .deb with the build's own CPack configuration, into a scratch folder, and checks it:
-# its name and control fields, that its Depends covers both what JUCE opens by name at run time and
+# its name and control fields, that its Depends names each package once and covers both what JUCE opens by name at run time and
 # every library the binary links (found by dpkg-shlibdeps), that root owns its files, and, unpacked
 # with dpkg-deb -x into a throwaway root, the checks of check-installed-tree.sh.
 #   deb-test.sh <build dir> <expected home page>
@@ -30,6 +30,10 @@ Section sound
 Homepage $homeUrl
 TABLE
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
+
+# Each package named once (dpkg-shlibdeps adds what the binary links to the list given).
+repeated=$(field Depends | tr ',' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | sort | uniq -d)
+[ -z "$repeated" ] || fail "Depends names $(echo $repeated) more than once: $(field Depends)"
 
 # Package names only: version constraints and alternatives dropped.
 depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//; s/[[:space:]]//g' | grep . | sort -u)

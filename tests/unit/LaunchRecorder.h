@@ -6,34 +6,38 @@
 
 #include <cstdlib>
 
-/** Puts a stand-in xdg-open first on PATH for as long as it exists. The stand-in records how many
-    arguments it was given and its first argument, one line per launch, so a test sees exactly what
-    a click would have handed to the browser. */
+/** Puts the tests' stand-in xdg-open (tests/app/stand-in-browser, the window tests' too) first on
+    PATH for as long as it exists. The stand-in records how many arguments it was given and its
+    first argument, one line per launch, so a test sees exactly what a click would have handed to
+    the browser. */
 class LaunchRecorder
 {
 public:
-    /** extraCommands run in the stand-in after it has recorded its launch. */
-    explicit LaunchRecorder (const juce::String& extraCommands = {})
+    /** With listDescriptors, each launch also lists the descriptors it inherited, in
+        getDescriptorList(). */
+    explicit LaunchRecorder (bool listDescriptors = false)
     {
         folder.createDirectory();
-        auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\nprintf '%s\\t%s\\n' \"$#\" \"$1\" >> '" + getLog().getFullPathName() + "'\n"
-                                    + extraCommands,
-                                false, false, "\n");
-        script.setExecutePermission (true);
-
         previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-        ::setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+        auto standIn = juce::File (QUILLMOOR_TEST_DIR).getChildFile ("app/stand-in-browser");
+        ::setenv ("PATH", (standIn.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+        ::setenv ("QUILLMOOR_LAUNCH_LOG", getLog().getFullPathName().toRawUTF8(), 1);
+
+        if (listDescriptors)
+            ::setenv ("QUILLMOOR_LAUNCH_DESCRIPTORS", getDescriptorList().getFullPathName().toRawUTF8(), 1);
     }
 
     ~LaunchRecorder()
     {
         ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+        ::unsetenv ("QUILLMOOR_LAUNCH_LOG");
+        ::unsetenv ("QUILLMOOR_LAUNCH_DESCRIPTORS");
         folder.deleteRecursively();
     }
 
+    juce::File getDescriptorList() const { return folder.getChildFile ("descriptors.txt"); }
+
     juce::File getLog() const { return folder.getChildFile ("launches.log"); }
-    juce::File getFolder() const { return folder; }
 
     /** The addresses launched so far, each checked to have come as the launcher's only argument. */
     juce::StringArray getLaunches() const

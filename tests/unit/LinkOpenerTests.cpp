@@ -1,4 +1,5 @@
 #include "LaunchRecorder.h"
+#include "TestHelpers.h"
 #include "LinkOpener.h"
 
 #include <gtest/gtest.h>
@@ -119,8 +120,8 @@ TEST (LinkOpener, TheLauncherInheritsNoDescriptorBeyondTheStandardOnes)
     auto socketName = "socket:[" + juce::String ((juce::int64) info.st_ino) + "]";
 
     // ls lists its own descriptors: what the stand-in was given, less what the shell keeps close-on-exec.
-    LaunchRecorder recorder ("ls -l /proc/self/fd > \"$0.fds\"; mv \"$0.fds\" \"$(dirname \"$0\")/descriptors.txt\"\n");
-    auto listing = recorder.getFolder().getChildFile ("descriptors.txt");
+    LaunchRecorder recorder (true);
+    auto listing = recorder.getDescriptorList();
 
     ASSERT_TRUE (LinkOpener::openInDefaultBrowser (juce::URL ("https://example.org/")));
     ASSERT_EQ (recorder.waitForLaunches (1).size(), 1);
@@ -157,12 +158,13 @@ TEST (LinkOpener, TheLauncherInheritsNoDescriptorBeyondTheStandardOnes)
 // A launcher that cannot be run is a failed launch, not a success.
 TEST (LinkOpener, ReportsALaunchThatDidNotStart)
 {
-    LaunchRecorder recorder;
-    auto standIn = recorder.getFolder().getChildFile ("xdg-open");
+    TemporaryFolder folder;
+    auto standIn = folder.getChildFile ("xdg-open");
+    ASSERT_TRUE (standIn.replaceWithText ("#!/bin/sh\n"));
     auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
 
     // Only the stand-in's folder on the path, and the stand-in not executable: nothing to run.
-    ::setenv ("PATH", recorder.getFolder().getFullPathName().toRawUTF8(), 1);
+    ::setenv ("PATH", folder.getFolder().getFullPathName().toRawUTF8(), 1);
     ASSERT_TRUE (standIn.setExecutePermission (false));
     EXPECT_FALSE (LinkOpener::openInDefaultBrowser (juce::URL ("https://example.org/")));
 
