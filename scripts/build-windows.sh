@@ -29,29 +29,7 @@ triplet=x86_64-w64-mingw32
 jobs=$(nproc)
 
 
-packages=(
-    cmake ninja-build pkg-config ccache juce-modules-source juce-tools
-    mingw-w64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-    # Building Debian's sources: unpacking them, and libjpeg-turbo's SIMD code
-    dpkg-dev xz-utils nasm
-    # The icon and the installer
-    icoutils wixl
-)
-
-ensurePackages()
-{
-    local package missing=() sudo=()
-    for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-    done
-    [ ${#missing[@]} -gt 0 ] || return 0
-    echo "Installing ${#missing[@]} packages with apt: ${missing[*]}"
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-}
-
-ensurePackages "${packages[@]}"
+bash "$top/scripts/setup.sh" --windows
 
 launcher=()
 if command -v ccache >/dev/null; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The Windows program in a real window under Wine, driven as a user would: the Linux window test's
-session (tests/app/storefront_test.py: xdotool, the window's pixels, a stand-in xdg-open that Wine's
+"""The Windows program in a real window under Wine, driven as a user would: the Linux window tests'
+session (tests/app/harness.py: xdotool, the window's pixels, a stand-in xdg-open that Wine's
 browser bridge reaches, the test server) with what differs on Windows.
 
   storefront_test.py <scenario> <app> <send-close-message> <server script> <demo folder>
@@ -26,16 +26,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "app"))
 
-import storefront_test as linux  # noqa: E402
-
-check, waitFor, Picture = linux.check, linux.waitFor, linux.Picture
-meanDifference, isColour = linux.meanDifference, linux.isColour
+import harness  # noqa: E402
+import storefront_test  # noqa: E402
+from harness import BLACK, THUMB, Picture, Session, check, isColour, meanDifference, waitFor  # noqa: E402
 
 # The address of a bare host reaches the browser with a "/" after it (Wine's browser bridge writes
-# it in its canonical form; the browser opens the same page either way). The Linux session's clicks
-# use the logo as their sentinel, so it is told the form that arrives.
-HOME_URL = linux.HOME_URL + "/" if linux.HOME_URL.count("/") == 2 else linux.HOME_URL
-linux.HOME_URL = HOME_URL
+# it in its canonical form; the browser opens the same page either way). The session's clicks use
+# the logo as their sentinel, so it is told the form that arrives.
+HOME_URL = harness.HOME_URL + "/" if harness.HOME_URL.count("/") == 2 else harness.HOME_URL
+harness.HOME_URL = HOME_URL
 
 
 def windowsDemo(demo, work):
@@ -68,7 +67,7 @@ def populated(session, demo, catalogue):
         difference = meanDifference(shot.region(*area), reference.region(0, 0, area[2], area[3]))
         check(difference < limit, "%s at %s differs from its picture by %.1f on average" % (name, area, difference))
 
-    header = [(x, y) for y in range(54) for x in range(1280) if not isColour(shot.pixel(x, y), linux.BLACK, 8)]
+    header = [(x, y) for y in range(54) for x in range(1280) if not isColour(shot.pixel(x, y), BLACK, 8)]
     check(header and all(538 <= x < 747 and 5 <= y < 50 for x, y in header), "the header holds more than the logo")
     compare("the logo", (538, 5, 209, 45), Picture(os.path.join(ROOT, "resources", "quillmoor-wordmark.png"), (209, 45), "black"), 12)
     compare("banner 0", (0, 54, 1280, 135), demoPicture(banners[0], (1280, 135)))
@@ -77,7 +76,7 @@ def populated(session, demo, catalogue):
     compare("plug-in 1's picture", (746, 225, 128, 108), demoPicture(plugins[1], (128, 108)))
     icon = Picture(os.path.join(ROOT, "resources", "download-icon.png"), (64, 54), "white")
     compare("plug-in 0's icon", (85, 252, 64, 54), icon, 12)
-    check(all(isColour(shot.pixel(x, 200), linux.THUMB) for x in range(1272, 1280)), "no grey thumb at the top of the scroll bar")
+    check(all(isColour(shot.pixel(x, 200), THUMB) for x in range(1272, 1280)), "no grey thumb at the top of the scroll bar")
 
     # Under Wine the clicks take long enough for the banners to move on (every 20 s): a click on a
     # band opens the link of one of its banners.
@@ -145,12 +144,12 @@ def main():
     work = tempfile.mkdtemp(prefix="quillmoor-windows-storefront-")
     try:
         served, catalogue = windowsDemo(demo, work)
-        session = linux.Session(app, closer, serverScript, served, serve=(scenario not in ("server-down",)))
+        session = Session(app, closer, serverScript, served, serve=(scenario not in ("server-down",)))
         try:
             if scenario == "populated":
                 populated(session, served, catalogue)
             elif scenario == "server-down":
-                linux.serverDown(session)
+                storefront_test.serverDown(session)
             elif scenario == "resize":
                 resize(session)
             elif scenario == "alt-f4":
@@ -166,11 +165,7 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    if linux.failures:
-        print("%d check(s) failed" % len(linux.failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return harness.summary()
 
 
 if __name__ == "__main__":
