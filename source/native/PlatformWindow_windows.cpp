@@ -110,7 +110,10 @@ std::unique_ptr<PlatformWindow> PlatformWindow::attach (juce::Component& window,
     return nullptr;
 }
 
-juce::String PlatformWindow::describeMissingDisplay()
+juce::String PlatformWindow::findWhyNoDisplay()
 {
-    return "no display to show the window on";
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return "no display to show the window on";
+
+    return {};
 }
