@@ -1,30 +1,48 @@
 # The platform files (source/native) the program compiles, chosen here and nowhere else: X11
-# desktops (Linux and the BSDs) have their own; elsewhere the framework's calls do the job.
+# desktops (Linux and the BSDs) and Windows have their own; elsewhere the framework's calls do the job.
 #   QUILLMOOR_PLATFORM_HTTP_BACKEND      the fetch's backend (libcurl everywhere);
-#   QUILLMOOR_PLATFORM_CATALOGUE_SOURCES the link launcher and the checker's local files (POSIX
-#                                        wherever there is POSIX, since FIFOs and devices are);
-#   QUILLMOOR_PLATFORM_VIEW_SOURCES      what the window system must be told of the window;
+#   QUILLMOOR_PLATFORM_CATALOGUE_SOURCES the link launcher, the console's text and the checker's
+#                                        local files (POSIX wherever there is POSIX, since FIFOs and
+#                                        devices are);
+#   QUILLMOOR_PLATFORM_VIEW_SOURCES      what the window system must be told of the window, and
+#                                        which download the download icon opens;
 #   QUILLMOOR_PLATFORM_VIEW_LIBRARIES    the libraries those need;
-#   QUILLMOOR_HAS_X11                    X11 is there (the window tests' tools use it).
+#   QUILLMOOR_PLATFORM_TESTS             the folder of the tests that run on this platform;
+#   QUILLMOOR_PLATFORM_PACKAGING         how the programs are installed and packaged;
+#   QUILLMOOR_HAS_X11                    X11 is there (the window tests' tools use it);
+#   quillmoor_platform_program (<target> <libraries>...)  what every executable needs beyond its
+#                                        code (on Windows its icon, version and manifest).
 
 set (nativeSources "${PROJECT_SOURCE_DIR}/source/native")
 set (QUILLMOOR_PLATFORM_HTTP_BACKEND "${nativeSources}/HttpFetch_curl.cpp")
+set (QUILLMOOR_PLATFORM_TESTS tests)
+set (QUILLMOOR_PLATFORM_PACKAGING "${PROJECT_SOURCE_DIR}/cmake/QuillmoorPackaging.cmake")
 
 if (CMAKE_SYSTEM_NAME STREQUAL "Linux" OR CMAKE_SYSTEM_NAME MATCHES "BSD")
     find_package (X11 REQUIRED)
     set (QUILLMOOR_HAS_X11 ON)
-    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_posix.cpp")
-    set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/X11WindowHints.cpp")
+    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_posix.cpp" "${nativeSources}/ConsoleOutput_posix.cpp"
+        "${nativeSources}/LocalFile_posix.cpp")
+    set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/X11WindowHints.cpp" "${nativeSources}/PluginDownload_macUrl.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_LIBRARIES X11::X11)
+elseif (WIN32)
+    set (QUILLMOOR_HAS_X11 OFF)
+    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_windows.cpp" "${nativeSources}/ConsoleOutput_windows.cpp"
+        "${nativeSources}/LocalFile_framework.cpp")
+    set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/PlatformWindow_windows.cpp" "${nativeSources}/PluginDownload_winUrl.cpp")
+    set (QUILLMOOR_PLATFORM_VIEW_LIBRARIES comctl32)
+    set (QUILLMOOR_PLATFORM_TESTS tests/windows)
+    set (QUILLMOOR_PLATFORM_PACKAGING "${PROJECT_SOURCE_DIR}/cmake/QuillmoorWindowsInstaller.cmake")
+    include (cmake/QuillmoorWindows.cmake)
 else()
     set (QUILLMOOR_HAS_X11 OFF)
-    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_framework.cpp")
-    set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/PlatformWindow_framework.cpp")
+    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_framework.cpp" "${nativeSources}/ConsoleOutput_posix.cpp"
+        "${nativeSources}/LocalFile_posix.cpp")
+    set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/PlatformWindow_framework.cpp" "${nativeSources}/PluginDownload_macUrl.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_LIBRARIES "")
 endif()
 
-if (WIN32)
-    list (APPEND QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LocalFile_framework.cpp")
-else()
-    list (APPEND QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LocalFile_posix.cpp")
+if (NOT COMMAND quillmoor_platform_program)
+    function (quillmoor_platform_program)
+    endfunction()
 endif()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the program needs on Debian 12 (as root, or with sudo).
 # Does nothing when everything is there already.
-#   scripts/setup.sh [--benchmarks] [--fuzz] [--hardening] [--list]
-# --benchmarks adds what scripts/bench.sh needs, --fuzz what scripts/fuzz.sh needs and --hardening
-# what scripts/test-hardening.sh needs; --list prints the packages instead of installing them.
+#   scripts/setup.sh [--benchmarks] [--fuzz] [--hardening] [--windows] [--list]
+# --benchmarks adds what scripts/bench.sh needs, --fuzz what scripts/fuzz.sh needs, --hardening
+# what scripts/test-hardening.sh needs and --windows what scripts/build-windows.sh and
+# scripts/test-windows.sh need; --list prints the packages instead of installing them.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -31,6 +32,10 @@ for option in "$@"; do
         --benchmarks) packages+=(libbenchmark-dev libxdamage-dev valgrind curl) ;;
         --fuzz)       packages+=(clang libclang-rt-14-dev) ;;
         --hardening)  packages+=(clang libclang-rt-14-dev valgrind time) ;;
+        # The cross compiler and MinGW's zlib; Debian's sources unpacked, and libjpeg-turbo's SIMD
+        # code; the icon and the installer; Wine for the tests
+        --windows)    packages+=(mingw-w64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+                                 xz-utils nasm icoutils wixl wine wine64) ;;
         --list)       list=true ;;
         *) echo "setup: unknown option $option" >&2; exit 2 ;;
     esac

@@ -40,8 +40,8 @@ struct PluginInfo
     juce::URL imageUrl;       // "Image URL"
     juce::Image image;        // invalid until fetched, and for good if the fetch fails
     juce::URL productPageUrl; // "Product Page URL": opened by a click on the picture
-    juce::URL winUrl;         // "WIN URL": kept, but nothing on this platform opens it
-    juce::URL macUrl;         // "MAC URL": opened by a click on the download icon
+    juce::URL winUrl;         // "WIN URL": opened by a click on the download icon on Windows
+    juce::URL macUrl;         // "MAC URL": opened by a click on the download icon elsewhere
 };
 
 /** A catalogue's records: its three lists, each in document order. */

@@ -3,6 +3,7 @@
 
 #include "CatalogueChecker.h"
 #include "CatalogueEndpoint.h"
+#include "ConsoleOutput.h"
 #include "HttpFetch.h"
 #include "UnsafeCharacters.h"
 
@@ -59,6 +60,8 @@ EXIT STATUS
 
 int main (int argc, char* argv[])
 {
+    ConsoleOutput::useUtf8();
+
     bool asJson = false;
     juce::StringArray sources;
 

@@ -5,6 +5,7 @@
 #include "EmbeddedPictures.h"
 #include "LinkOpener.h"
 #include "MainViewGeometry.h"
+#include "PluginDownload.h"
 #include "RunStatus.h"
 #include "ShareLink.h"
 #include "StorefrontSizes.h"
@@ -23,7 +24,7 @@ MainComponent::MainComponent()
 
     pluginList = std::make_unique<PluginListComponent> (downloadIcon);
     pluginList->onImageClicked = [this] (int index) { openPluginAddress (index, &PluginInfo::productPageUrl); };
-    pluginList->onDownloadClicked = [this] (int index) { openPluginAddress (index, &PluginInfo::macUrl); };
+    pluginList->onDownloadClicked = [this] (int index) { openPluginAddress (index, PluginDownload::getAddressField()); };
 
     viewport.setViewedComponent (pluginList.get(), false);
     viewport.setScrollBarsShown (true, false, false, false);

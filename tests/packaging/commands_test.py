@@ -2,7 +2,7 @@
 """Every program the scripts and tests run comes with what scripts/setup.sh installs.
 
 commands.txt beside this file is the reviewed list of the programs that the scripts (scripts/,
-.ci/run) and the tests' own scripts (tests/app, tests/packaging, tests/fixtures) run. The test:
+.ci/run) and the tests' own scripts (tests/app, tests/packaging, tests/fixtures, tests/windows) run. The test:
   - reads the files' code (shell without comments and here-documents, Python's one-word strings)
     and takes each word that names a program in the system's PATH: each must be in the list, as a
     program run or as a word that is not run there, so a new program cannot go unnoticed;
@@ -30,7 +30,7 @@ WORD = re.compile(r"(?<![\w./$-])[A-Za-z][\w.+-]*")
 def scannedFiles(top):
     # Not scripts/setup.sh: its words are package names, and it installs them through scripts/lib.sh.
     patterns = ["scripts/*.sh", ".ci/run", "tests/app/*.sh", "tests/app/*.py", "tests/app/stand-in-browser/*",
-                "tests/packaging/*.sh", "tests/fixtures/*.sh"]
+                "tests/packaging/*.sh", "tests/fixtures/*.sh", "tests/windows/*.sh", "tests/windows/*.py"]
     return sorted(f for p in patterns for f in glob.glob(os.path.join(top, p)) if not f.endswith("scripts/setup.sh"))
 
 
@@ -136,7 +136,7 @@ def main():
         if not re.search(r"(?<![\w.+])%s(?![\w+-])" % re.escape(program), everything):
             failures.append("%s is in commands.txt, but no scanned file names it any more" % program)
 
-    setupList = subprocess.run(["bash", os.path.join(top, "scripts", "setup.sh"), "--list", "--benchmarks", "--fuzz", "--hardening"],
+    setupList = subprocess.run(["bash", os.path.join(top, "scripts", "setup.sh"), "--list", "--benchmarks", "--fuzz", "--hardening", "--windows"],
                                check=True, capture_output=True, text=True).stdout.split()
     installed = installedClosure(setupList)
 

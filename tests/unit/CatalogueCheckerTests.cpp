@@ -311,7 +311,9 @@ namespace
     juce::File getInstalledChecker()
     {
         static TemporaryFolder stage;
-        auto checker = stage.getChildFile ("bin/quillmoor-catalogue-check");
+        // Named as executables are on this system (with ".exe" on Windows).
+        auto extension = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileExtension();
+        auto checker = stage.getChildFile ("bin/quillmoor-catalogue-check" + extension);
 
         if (! checker.existsAsFile())
         {

@@ -1,0 +1,264 @@
+#!/usr/bin/env bash
+# Builds the Windows program on Debian 12, cross-compiled with MinGW-w64 against Debian's JUCE 7.0.5
+# (JUCE 8 refuses MinGW), and its installer:
+#
+#   scripts/build-windows.sh [BUILD_DIR] [CMAKE_ARGS...]      (BUILD_DIR defaults to build/windows)
+#
+# leaves quillmoor-installer.exe, quillmoor-catalogue-check.exe and the installer
+# quillmoor-installer-<version>-win64.msi in BUILD_DIR. CMake arguments pass through as with
+# scripts/build.sh (-DQUILLMOOR_HOME_URL=..., -DQUILLMOOR_BUILD_TESTS=OFF, ...).
+#
+# Installs what it needs with apt. The libraries the program links that Debian ships no Windows
+# build of (libcurl with Schannel, libpng, libjpeg-turbo, giflib; and googletest for the tests) are
+# built from Debian's own source packages with the cross compiler, statically, once per version:
+# into BUILD_DIR/deps, or into QUILLMOOR_WINDOWS_DEPS_CACHE when set (CI keeps one per machine).
+# The source packages come through apt-get with a deb-src list of the script's own (the system's
+# Debian suites), kept beside the libraries: apt's own sources are left as they are.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+folder=${1:-$top/build/windows}
+[ $# -eq 0 ] || shift
+mkdir -p "$folder"
+folder=$(cd "$folder" && pwd)
+deps=${QUILLMOOR_WINDOWS_DEPS_CACHE:-$folder/deps}
+mkdir -p "$deps"
+deps=$(cd "$deps" && pwd)
+
+triplet=x86_64-w64-mingw32
+jobs=$(nproc)
+
+
+bash "$top/scripts/setup.sh" --windows
+
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+#==================================================================================================
+# Debian's source packages, through a source list of our own: the deb-src twins of the system's
+# Debian entries, with their own index folder.
+aptDir=$deps/apt
+aptOptions=(-o Dir::Etc::SourceList="$aptDir/sources.list" -o Dir::Etc::SourceParts="$aptDir/sources.list.d"
+            -o Dir::State::Lists="$aptDir/lists" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=
+            -o APT::Sandbox::User=root -o Debug::NoLocking=1)
+
+writeSourceList()
+{
+    mkdir -p "$aptDir/lists/partial" "$aptDir/sources.list.d"
+    : >"$aptDir/sources.list"
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        # deb822 stanzas of Debian's archive, as deb-src.
+        awk 'BEGIN { RS = ""; ORS = "\n\n" }
+             /URIs:[^\n]*debian/ && /Types:[^\n]*deb/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
+            "$file" >"$aptDir/sources.list.d/$(basename "$file")"
+    done
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        grep -E '^deb[[:space:]].*debian' "$file" | sed -E 's/^deb([[:space:]])/deb-src\1/' >>"$aptDir/sources.list" || true
+    done
+}
+
+updateSourceIndex()
+{
+    # Once per cache, and again after a week, for the suites' security updates.
+    if [ -z "$(find "$aptDir/lists" -maxdepth 1 -name '*Sources*' -mtime -7 2>/dev/null | head -n 1)" ]; then
+        writeSourceList
+        echo "Reading the index of Debian's source packages"
+        apt-get "${aptOptions[@]}" update -qq
+    fi
+}
+
+# sourceVersions NAME: the versions of the source package the suites list, newest first.
+sourceVersions()
+{
+    apt-cache "${aptOptions[@]}" showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ { print $2 }' | sort -rV | uniq
+}
+
+# downloadSource NAME VERSION: Debian's source package in $deps/sources; false when the archive
+# does not have that version (a mirror can list a security update it does not hold yet).
+downloadSource()
+{
+    local download=$deps/sources/$1-$2
+    [ -f "$download/.complete" ] && return 0
+    rm -rf "$download"
+    mkdir -p "$download"
+    (cd "$download" && apt-get "${aptOptions[@]}" source --download-only -qq "$1=$2" >/dev/null 2>"$download/.error") \
+        || { rm -rf "$download"; return 1; }
+    touch "$download/.complete"
+}
+
+# unpackSource NAME VERSION FOLDER: the downloaded source package, its patches applied, in FOLDER.
+unpackSource()
+{
+    rm -rf "$3"
+    mkdir -p "$(dirname "$3")"
+    dpkg-source --no-check -x "$deps/sources/$1-$2"/*.dsc "$3" >/dev/null
+}
+
+# The .pc files of a prefix that holds only static libraries describe static linking: what a
+# shared library would bring along (Libs.private, Requires.private) is what the program must link.
+foldPrivateIntoPublic()
+{
+    local pc
+    for pc in "$1"/lib/pkgconfig/*.pc; do
+        [ -f "$pc" ] || continue
+        python3 - "$pc" "${2:-}" <<'EOF'
+import re, sys
+path, extraCflags = sys.argv[1], sys.argv[2]
+lines = open(path).read().splitlines()
+fields = {}
+for line in lines:
+    m = re.match(r"^([A-Za-z.]+):\s*(.*)$", line)
+    if m:
+        fields[m.group(1)] = m.group(2)
+out = []
+for line in lines:
+    m = re.match(r"^([A-Za-z.]+):\s*(.*)$", line)
+    if m and m.group(1) in ("Libs.private", "Requires.private"):
+        continue
+    if m and m.group(1) in ("Libs", "Requires"):
+        line = "%s: %s %s" % (m.group(1), m.group(2), fields.get(m.group(1) + ".private", ""))
+    if m and m.group(1) == "Libs":
+        # The compiler's own libraries (which CMake's libcurl.pc repeats) come with every link, and
+        # a system library is named, not given by its path, so that the link takes its static copy.
+        words = []
+        for word in line.split()[1:]:
+            word = re.sub(r"^/usr/x86_64-w64-mingw32/lib/lib(\w+)(\.dll)?\.a$", r"-l\1", word)
+            if word not in ("-lmingw32", "-lgcc", "-lmoldname", "-lmingwex") and word not in words:
+                words.append(word)
+        line = "Libs: " + " ".join(words)
+    if m and m.group(1) == "Cflags" and extraCflags:
+        line = "Cflags: %s %s" % (m.group(2), extraCflags)
+    out.append(line.rstrip())
+open(path, "w").write("\n".join(out) + "\n")
+EOF
+    done
+}
+
+# cmakeLibrary SOURCE PREFIX [CMAKE_ARGS...]: configures, builds and installs a CMake project
+# for Windows, statically.
+cmakeLibrary()
+{
+    local source=$1 prefix=$2; shift 2
+    cmake -S "$source" -B "$source/_build" -G Ninja "${launcher[@]}" \
+        -DCMAKE_TOOLCHAIN_FILE="$top/cmake/MinGW64Toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DZLIB_LIBRARY=/usr/$triplet/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$triplet/include "$@" >"$source/_build.log" 2>&1 \
+        && cmake --build "$source/_build" --parallel "$jobs" >>"$source/_build.log" 2>&1 \
+        && cmake --install "$source/_build" >>"$source/_build.log" 2>&1 \
+        || { tail -n 40 "$source/_build.log" >&2; return 1; }
+}
+
+buildGiflib()
+{
+    local source=$1 prefix=$2 file objects=()
+    mkdir -p "$prefix/lib/pkgconfig" "$prefix/include" "$source/_build"
+    # The library's own files, as its Makefile lists them (the tools are not needed).
+    for file in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray quantize; do
+        ccache $triplet-gcc-posix -O2 -Wall -c "$source/$file.c" -o "$source/_build/$file.o"
+        objects+=("$source/_build/$file.o")
+    done
+    $triplet-gcc-ar-posix rcs "$prefix/lib/libgif.a" "${objects[@]}"
+    cp "$source/gif_lib.h" "$prefix/include/"
+    cat >"$prefix/lib/pkgconfig/libgif.pc" <<EOF
+prefix=$prefix
+Name: libgif
+Description: GIF reading and writing (giflib $3)
+Version: $3
+Libs: -L\${prefix}/lib -lgif
+Cflags: -I\${prefix}/include
+EOF
+}
+
+# dependency NAME SOURCE_PACKAGE BUILD_FUNCTION REVISION: the library in $deps/NAME-<version>-r<REVISION>,
+# from the newest version of the source package that is built already or can be downloaded; its
+# prefix is added to the build's prefixes. REVISION is raised when the recipe changes, so that a
+# cache built by an older recipe is built again.
+prefixes=()
+dependency()
+{
+    local name=$1 package=$2 recipe=$3 revision=$4 version prefix versions
+    versions=$(sourceVersions "$package")
+    [ -n "$versions" ] || { echo "apt knows no source package $package" >&2; return 1; }
+    for version in $versions; do
+        prefix=$deps/$name-${version//:/_}-r$revision
+        if [ -f "$prefix/.complete" ]; then
+            prefixes+=("$prefix")
+            return 0
+        fi
+        downloadSource "$package" "$version" || { echo "($package $version is listed but cannot be downloaded)"; continue; }
+        local started=$SECONDS
+        echo "Building $name from Debian's $package $version for Windows"
+        rm -rf "$prefix"
+        unpackSource "$package" "$version" "$deps/work/$name"
+        "$recipe" "$deps/work/$name" "$prefix" "${version#*:}"
+        touch "$prefix/.complete"
+        rm -rf "$deps/work/$name"
+        echo "  $name: $((SECONDS - started)) s"
+        prefixes+=("$prefix")
+        return 0
+    done
+    echo "none of the versions of $package could be downloaded" >&2
+    return 1
+}
+
+buildCurl()
+{
+    cmakeLibrary "$1" "$2" -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
+        -DHTTP_ONLY=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF -DUSE_LIBIDN2=OFF \
+        -DUSE_NGHTTP2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_ZLIB=ON -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
+        -DENABLE_THREADED_RESOLVER=ON
+    foldPrivateIntoPublic "$2" -DCURL_STATICLIB
+}
+
+buildPng()
+{
+    cmakeLibrary "$1" "$2" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON
+    foldPrivateIntoPublic "$2"
+}
+
+buildJpeg()
+{
+    cmakeLibrary "$1" "$2" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON
+    # The framework's JPEG loader reads the library's internal declarations too, which Debian's
+    # package installs beside the public ones.
+    cp "$1/jpegint.h" "$2/include/"
+    # It reads them inside a namespace of its own, after <windows.h>: the library's "boolean" (the
+    # same unsigned char as the system's) must be declared there too, not skipped because the
+    # system's came first.
+    sed -i -e '/^#ifndef __RPCNDR_H__/{N;N;s/^#ifndef __RPCNDR_H__[^\n]*\n\(typedef unsigned char boolean;\)\n#endif/\1/}' "$2/include/jconfig.h"
+    grep -q '^typedef unsigned char boolean;' "$2/include/jconfig.h"
+    foldPrivateIntoPublic "$2"
+}
+
+buildGoogletest()
+{
+    cmakeLibrary "$1" "$2" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -DBUILD_SHARED_LIBS=OFF
+}
+
+buildTests=ON
+for argument in "$@"; do
+    case "$argument" in -DQUILLMOOR_BUILD_TESTS=OFF | -DQUILLMOOR_BUILD_TESTS:BOOL=OFF) buildTests=OFF ;; esac
+done
+
+started=$SECONDS
+updateSourceIndex
+dependency giflib giflib buildGiflib 1
+dependency libpng libpng1.6 buildPng 2
+dependency libjpeg-turbo libjpeg-turbo buildJpeg 4
+dependency curl curl buildCurl 2
+[ "$buildTests" = OFF ] || dependency googletest googletest buildGoogletest 1
+echo "Windows libraries ready in $((SECONDS - started)) s: ${prefixes[*]##*/}"
+
+#==================================================================================================
+# The program, its checker, their tests and the installer.
+depList=$(IFS=';'; echo "${prefixes[*]}")
+# Debian's JUCE CMake package, by its place: a cross build does not look among the Linux packages.
+juceConfig=$(dpkg -L juce-modules-source juce-tools 2>/dev/null | grep '/JUCEConfig.cmake$' | head -n 1)
+cmake -S "$top" -B "$folder" -G Ninja "${launcher[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/MinGW64Toolchain.cmake" -DQUILLMOOR_WINDOWS_DEPS="$depList" \
+    -DCMAKE_PREFIX_PATH="$depList" -DJUCE_DIR="$(dirname "$juceConfig")" "$@" >/dev/null
+cmake --build "$folder" --parallel "$jobs"

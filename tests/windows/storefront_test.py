@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""The Windows program in a real window under Wine, driven as a user would: the Linux window tests'
+session (tests/app/harness.py: xdotool, the window's pixels, a stand-in xdg-open that Wine's
+browser bridge reaches, the test server) with what differs on Windows.
+
+  storefront_test.py <scenario> <app> <send-close-message> <server script> <demo folder>
+
+<app> starts the .exe under Wine (tests/windows/window-test.sh makes it). Scenarios:
+  populated    the demo catalogue, whose Heathclip has no "WIN URL" here: bands, pictures and icons
+               as drawn; the logo, a banner, a footer, a picture and the download icons open their
+               addresses, the Windows download ("WIN URL") for the icons; closing exits 0
+  alt-f4       Alt+F4 closes the window, with exit code 0
+  resize       a drag of the window's frame is held to 3 : 2 by the window's size rules
+  server-down  nothing listens: the spinners turn, the grid stays empty, closing exits 0
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "app"))
+
+import harness  # noqa: E402
+import storefront_test  # noqa: E402
+from harness import BLACK, THUMB, Picture, Session, check, isColour, meanDifference, waitFor  # noqa: E402
+
+# The address of a bare host reaches the browser with a "/" after it (Wine's browser bridge writes
+# it in its canonical form; the browser opens the same page either way). The session's clicks use
+# the logo as their sentinel, so it is told the form that arrives.
+HOME_URL = harness.HOME_URL + "/" if harness.HOME_URL.count("/") == 2 else harness.HOME_URL
+harness.HOME_URL = HOME_URL
+
+
+def windowsDemo(demo, work):
+    """The demo catalogue with one plug-in's "WIN URL" emptied, as its "MAC URL" is in the demo:
+    its download icon is the dead click on Windows."""
+    folder = os.path.join(work, "demo")
+    os.makedirs(folder)
+    os.symlink(os.path.join(demo, "pictures"), os.path.join(folder, "pictures"))
+    with open(os.path.join(demo, "catalogue.json"), encoding="utf-8") as f:
+        catalogue = json.load(f)
+    catalogue["Plugins"][3]["WIN URL"] = ""
+    with open(os.path.join(folder, "catalogue.json"), "w", encoding="utf-8") as f:
+        json.dump(catalogue, f)
+    return folder, catalogue
+
+
+def populated(session, demo, catalogue):
+    banners, footers, plugins = catalogue["Main Banners"], catalogue["Footers"], catalogue["Plugins"]
+    demoPicture = lambda entry, size: Picture(os.path.join(demo, entry["Image URL"]), size)
+
+    bannerReference = demoPicture(banners[0], (1280, 135)).region(0, 0, 1280, 135)
+    bannerShown = lambda: meanDifference(session.screenshot().region(0, 54, 1280, 135), bannerReference) < 8
+    if not check(waitFor(bannerShown, 60), "the catalogue's first banner never filled the banner band"):
+        return
+
+    shot = session.screenshot()
+    check((shot.width, shot.height) == (1280, 720), "the window opened at %d x %d, not 1280 x 720" % (shot.width, shot.height))
+
+    def compare(name, area, reference, limit=8.0):
+        difference = meanDifference(shot.region(*area), reference.region(0, 0, area[2], area[3]))
+        check(difference < limit, "%s at %s differs from its picture by %.1f on average" % (name, area, difference))
+
+    header = [(x, y) for y in range(54) for x in range(1280) if not isColour(shot.pixel(x, y), BLACK, 8)]
+    check(header and all(538 <= x < 747 and 5 <= y < 50 for x, y in header), "the header holds more than the logo")
+    compare("the logo", (538, 5, 209, 45), Picture(os.path.join(ROOT, "resources", "quillmoor-wordmark.png"), (209, 45), "black"), 12)
+    compare("banner 0", (0, 54, 1280, 135), demoPicture(banners[0], (1280, 135)))
+    compare("footer 0", (0, 630, 1280, 90), demoPicture(footers[0], (1280, 90)))
+    compare("plug-in 0's picture", (149, 225, 128, 108), demoPicture(plugins[0], (128, 108)))
+    compare("plug-in 1's picture", (746, 225, 128, 108), demoPicture(plugins[1], (128, 108)))
+    icon = Picture(os.path.join(ROOT, "resources", "download-icon.png"), (64, 54), "white")
+    compare("plug-in 0's icon", (85, 252, 64, 54), icon, 12)
+    check(all(isColour(shot.pixel(x, 200), THUMB) for x in range(1272, 1280)), "no grey thumb at the top of the scroll bar")
+
+    # Under Wine the clicks take long enough for the banners to move on (every 20 s): a click on a
+    # band opens the link of one of its banners.
+    opened = session.clickAndCollect(300, 120)
+    check(len(opened) == 1 and opened[0] in [b["Link URL"] for b in banners], "a click on the banner band opened %s" % opened)
+    opened = session.clickAndCollect(900, 700)
+    check(len(opened) == 1 and opened[0] in [f["Link URL"] for f in footers], "a click on the footer band opened %s" % opened)
+
+    expectations = [
+        ("the logo", (640, 27), [HOME_URL]),
+        ("plug-in 0's picture", (213, 279), [plugins[0]["Product Page URL"]]),
+        ("plug-in 0's icon", (117, 279), [plugins[0]["WIN URL"]]),
+        ("plug-in 1's icon", (714, 279), [plugins[1]["WIN URL"]]),
+        ("plug-in 3's icon, whose WIN URL is empty", (714, 423), []),
+        ("the grid between cells", (640, 300), []),
+    ]
+    for name, (x, y), expected in expectations:
+        opened = session.clickAndCollect(x, y)
+        check(opened == expected, "a click on %s opened %s, not %s" % (name, opened, expected))
+
+
+def windowGeometry(session):
+    out = subprocess.run(["xdotool", "getwindowgeometry", session.window], capture_output=True, text=True).stdout
+    fields = dict(line.strip().split(": ", 1) for line in out.splitlines() if ": " in line)
+    x, y = (int(v) for v in fields["Position"].split()[0].split(","))
+    w, h = (int(v) for v in fields["Geometry"].split("x"))
+    return x, y, w, h
+
+
+def resize(session):
+    """Run with Wine drawing the window's frame itself (window-test.sh), so that a drag of the frame
+    is Windows' own sizing, as on Windows: the framework's constrainer holds the whole window, its
+    frame and title bar included, to 3 : 2 once the user resizes it."""
+    if not check(waitFor(lambda: windowGeometry(session)[2] >= 1280, 20), "the window did not open"):
+        return
+    x, y, w, h = windowGeometry(session)
+    check(w / h > 1.6, "the window opened at %d x %d with its frame: not the 16 : 9 opening size" % (w, h))
+
+    for dx, dy in ((-300, -20), (-100, 150)):
+        x, y, w, h = windowGeometry(session)
+        subprocess.run(["xdotool", "mousemove", str(x + w - 2), str(y + h - 2), "mousedown", "1"], check=True)
+        for step in range(1, 11):
+            subprocess.run(["xdotool", "mousemove", str(x + w - 2 + dx * step // 10), str(y + h - 2 + dy * step // 10)], check=True)
+            time.sleep(0.05)
+        subprocess.run(["xdotool", "mouseup", "1"], check=True)
+        moved = lambda: (lambda g: g if g[2:] != (w, h) else None)(windowGeometry(session))
+        waitFor(moved, 5)
+        nx, ny, nw, nh = windowGeometry(session)
+        check(abs(nw - 1.5 * nh) <= 1.5, "dragged by %+d, %+d from %d x %d, the window is %d x %d, not 3 : 2" % (dx, dy, w, h, nw, nh))
+
+
+def altF4(session):
+    time.sleep(1.0)
+    subprocess.run(["xdotool", "windowactivate", "--sync", session.window], check=False)
+    subprocess.run(["xdotool", "key", "--window", session.window, "alt+F4"], check=True)
+    try:
+        code = session.app.wait(20)
+    except subprocess.TimeoutExpired:
+        code = None
+    check(code == 0, "Alt+F4 ended the program with %s, not 0" % code)
+
+
+def main():
+    scenario, app, closer, serverScript, demo = sys.argv[1:6]
+    work = tempfile.mkdtemp(prefix="quillmoor-windows-storefront-")
+    try:
+        served, catalogue = windowsDemo(demo, work)
+        session = Session(app, closer, serverScript, served, serve=(scenario not in ("server-down",)))
+        try:
+            if scenario == "populated":
+                populated(session, served, catalogue)
+            elif scenario == "server-down":
+                storefront_test.serverDown(session)
+            elif scenario == "resize":
+                resize(session)
+            elif scenario == "alt-f4":
+                altF4(session)
+            else:
+                raise SystemExit("unknown scenario " + scenario)
+
+            if scenario != "alt-f4":
+                code = session.close()
+                check(code == 0, "closing the window ended the program with %s, not 0" % code)
+        finally:
+            session.stop()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    return harness.summary()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

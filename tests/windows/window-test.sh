@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# A window test of the Windows program under Wine, in a Wine prefix of its own, on the display it
+# is run on (scripts/with-xvfb.sh, with openbox):
+#   window-test.sh <scenario> <program.exe> <python> <server script> <demo folder>
+# runs storefront_test.py <scenario> with the program started by `wine`. When the program met Wine's
+# start-up race instead of opening its window, the scenario runs once more (see wine.sh).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+scenario=$1 exe=$2 python=$3 server=$4 demo=$5
+source "$here/wine.sh"
+
+work=$(mktemp -d)
+trap 'endWine; rm -rf "$work"' EXIT
+useOwnWinePrefix "$work"
+
+# The resize test drags the window's frame: Wine draws it itself there, so that the drag is Windows'
+# own sizing (with the window manager's frame, Wine takes the size the window manager gives).
+if [ "$scenario" = resize ]; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver --wait
+fi
+
+# The program under Wine, as the test starts it: the process stays the one the test started.
+cat >"$work/app" <<SCRIPT
+#!/bin/sh
+exec wine "$exe" 2>>"$work/app.err"
+SCRIPT
+chmod +x "$work/app"
+
+attempt()
+{
+    : >"$work/app.err"
+    "$python" "$here/storefront_test.py" "$scenario" "$work/app" "$here/send-close-message.py" "$server" "$demo"
+}
+
+code=0
+attempt || code=$?
+if [ "$code" -ne 0 ] && wasStartupRace "$work/app.err"; then
+    cat "$work/app.err" >&2
+    noteStartupRace "window test $scenario"
+    code=0
+    attempt || code=$?
+fi
+echo "--- the program's standard error under Wine:" >&2
+cat "$work/app.err" >&2
+exit "$code"
