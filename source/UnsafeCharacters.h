@@ -38,10 +38,12 @@ namespace UnsafeCharacters
                || c == 0x202f || c == 0x205f || c == 0x3000;
     }
 
-    /** No character at all: a UTF-16 surrogate, or beyond U+10FFFF. */
+    /** No character at all: a UTF-16 surrogate, or beyond U+10FFFF (a negative value too, where
+        juce_wchar is signed: it is compared as unsigned). */
     constexpr bool isNotACharacter (juce::juce_wchar c) noexcept
     {
-        return c < 0 || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff;
+        const auto value = (juce::uint32) c;
+        return (value >= 0xd800 && value <= 0xdfff) || value > 0x10ffff;
     }
 
     /** What stands in for an unsafe character or a byte that is not UTF-8, where text is shown:
