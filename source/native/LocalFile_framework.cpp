@@ -40,7 +40,7 @@ namespace LocalFile
         if (! stream.openedOk())
             return "cannot be opened";
 
-        stream.readIntoMemoryBlock (body, (juce::ssize_t) maxBytes + 1);
+        stream.readIntoMemoryBlock (body, (ssize_t) maxBytes + 1);
 
         if (body.getSize() > maxBytes)
         {
