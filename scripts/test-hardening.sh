@@ -58,7 +58,7 @@ valgrindRun()
     runWith demo valgrind --leak-check=full --show-leak-kinds=definite,indirect,possible --num-callers=40 \
         --errors-for-leak-kinds=none --error-exitcode=99 --log-file="$work/valgrind.log" || { tail -n 60 "$work/valgrind.log"; return 1; }
     grep -E "(definitely|indirectly|possibly) lost:|still reachable:|ERROR SUMMARY" "$work/valgrind.log" | sed 's/^==[0-9]*== */valgrind: /'
-    python3 tests/tools/own_leaks.py "$work/valgrind.log" build/test/libquillmoor_core.a
+    python3 tests/tools/own_leaks.py "$work/valgrind.log" build/test/libquillmoor_catalogue.a build/test/libquillmoor_view.a
 }
 step "valgrind: demo catalogue, start to close" valgrindRun
 

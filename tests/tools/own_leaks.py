@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads a valgrind memcheck log and fails if any block lost for certain (definitely or indirectly
 lost) was allocated on a path through the program's own code:
-  own_leaks.py <valgrind log> <the program's own static library, e.g. build/test/libquillmoor_core.a> [--verbose]
+  own_leaks.py <valgrind log> <the program's own static libraries, e.g. build/test/libquillmoor_catalogue.a
+               build/test/libquillmoor_view.a>... [--verbose]
 
 The program's own functions are the ones the library defines itself (strong text symbols, as nm
 names them), so the framework's templates instantiated there do not count as the program's.
@@ -41,8 +42,10 @@ def lossRecords(log):
 
 
 def main():
-    log, library = sys.argv[1], sys.argv[2]
-    own = ownFunctions(library)
+    log = sys.argv[1]
+    own = set()
+    for library in [a for a in sys.argv[2:] if not a.startswith("--")]:
+        own |= set(ownFunctions(library))
     ownLosses, otherLosses = [], []
 
     for header, frames in lossRecords(log):
