@@ -167,6 +167,42 @@ class Session:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
+def checkDemoStorefront(session, demo, catalogue, seconds):
+    """Waits (at most the given seconds) for the demo catalogue's first banner to fill the banner
+    band, then checks the window's pixels at the opening size against the demo's pictures: the
+    header black with only the wordmark in the logo rectangle, banner 0 and footer 0 stretched
+    over their bands, the first row's pictures and download icons in the grid (1280 x 648 in the
+    441-pixel viewport at y = 189: scale 2.133 x 1.8) and the scroll bar's grey thumb at the top.
+    Returns the screenshot, or None when the banner never came."""
+    banners, footers, plugins = catalogue["Main Banners"], catalogue["Footers"], catalogue["Plugins"]
+    demoPicture = lambda entry, size: Picture(os.path.join(demo, entry["Image URL"]), size)
+
+    bannerReference = demoPicture(banners[0], (1280, 135)).region(0, 0, 1280, 135)
+    bannerShown = lambda: meanDifference(session.screenshot().region(0, 54, 1280, 135), bannerReference) < 8
+    if not check(waitFor(bannerShown, seconds), "the catalogue's first banner never filled the banner band"):
+        return None
+
+    shot = session.screenshot()
+    check((shot.width, shot.height) == (1280, 720), "the window is %d x %d, not 1280 x 720" % (shot.width, shot.height))
+
+    def compare(name, area, reference, limit=8.0):
+        difference = meanDifference(shot.region(*area), reference.region(0, 0, area[2], area[3]))
+        check(difference < limit, "%s at %s differs from its picture by %.1f on average" % (name, area, difference))
+
+    header = [(x, y) for y in range(54) for x in range(1280) if not isColour(shot.pixel(x, y), BLACK, 8)]
+    check(header and all(538 <= x < 747 and 5 <= y < 50 for x, y in header), "the header holds more than the logo")
+    compare("the logo", (538, 5, 209, 45), Picture(os.path.join(ROOT, "resources", "quillmoor-wordmark.png"), (209, 45), "black"), 12)
+    compare("banner 0", (0, 54, 1280, 135), demoPicture(banners[0], (1280, 135)))
+    compare("footer 0", (0, 630, 1280, 90), demoPicture(footers[0], (1280, 90)))
+    compare("plug-in 0's picture", (149, 225, 128, 108), demoPicture(plugins[0], (128, 108)))
+    compare("plug-in 1's picture", (746, 225, 128, 108), demoPicture(plugins[1], (128, 108)))
+    icon = Picture(os.path.join(ROOT, "resources", "download-icon.png"), (64, 54), "white")
+    compare("plug-in 0's icon", (85, 252, 64, 54), icon, 12)
+    compare("plug-in 1's icon", (682, 252, 64, 54), icon, 12)
+    check(all(isColour(shot.pixel(x, 200), THUMB) for x in range(1272, 1280)), "no grey thumb at the top of the scroll bar")
+    return shot
+
+
 def summary():
     """The test's exit code, after a line that counts the failed checks."""
     if failures:

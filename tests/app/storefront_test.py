@@ -20,8 +20,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (ROOT, HOME_URL, BLACK, WHITE, TRACK, THUMB, Picture, Session, check,  # noqa: E402
-                     isColour, meanDifference, summary, waitFor)
+from harness import (HOME_URL, BLACK, WHITE, TRACK, THUMB, Picture, Session, check,  # noqa: E402
+                     checkDemoStorefront, isColour, meanDifference, summary, waitFor)
 
 
 def populated(session, demo):
@@ -30,40 +30,11 @@ def populated(session, demo):
 
     banners, footers, plugins = catalogue["Main Banners"], catalogue["Footers"], catalogue["Plugins"]
     demoPicture = lambda entry, size: Picture(os.path.join(demo, entry["Image URL"]), size)
-
-    # The catalogue is shown once banner 0 covers the banner band.
-    bannerReference = demoPicture(banners[0], (1280, 135)).region(0, 0, 1280, 135)
-
-    def bannerShown():
-        shot = session.screenshot()
-        return meanDifference(shot.region(0, 54, 1280, 135), bannerReference) < 8
-
-    if not check(waitFor(bannerShown, 30), "the catalogue's first banner never filled the banner band"):
+    shot = checkDemoStorefront(session, demo, catalogue, 30)
+    if shot is None:
         return
-    shot = session.screenshot()
 
-    def compare(name, area, reference, limit=8.0):
-        difference = meanDifference(shot.region(*area), reference.region(0, 0, area[2], area[3]))
-        check(difference < limit, "%s at %s differs from its picture by %.1f on average" % (name, area, difference))
-
-    # Header: black, with the wordmark inside the logo rectangle (538, 5, 209, 45) and nowhere else.
-    header = [(x, y) for y in range(54) for x in range(1280) if not isColour(shot.pixel(x, y), BLACK, 8)]
-    check(header and all(538 <= x < 747 and 5 <= y < 50 for x, y in header), "the header holds more than the logo")
-    compare("the logo", (538, 5, 209, 45), Picture(os.path.join(ROOT, "resources", "quillmoor-wordmark.png"), (209, 45), "black"), 12)
-
-    # Banner 0 and footer 0 stretched over their bands.
-    compare("banner 0", (0, 54, 1280, 135), demoPicture(banners[0], (1280, 135)))
-    compare("footer 0", (0, 630, 1280, 90), demoPicture(footers[0], (1280, 90)))
-
-    # The grid of seven plug-ins is 1280 x 648 in the 441-pixel viewport at y = 189: scale 2.133 x 1.8.
-    compare("plug-in 0's picture", (149, 225, 128, 108), demoPicture(plugins[0], (128, 108)))
-    compare("plug-in 1's picture", (746, 225, 128, 108), demoPicture(plugins[1], (128, 108)))
-    icon = Picture(os.path.join(ROOT, "resources", "download-icon.png"), (64, 54), "white")
-    compare("plug-in 0's icon", (85, 252, 64, 54), icon, 12)
-    compare("plug-in 1's icon", (682, 252, 64, 54), icon, 12)
-
-    # The light scroll bar along the grid band's right edge, its grey thumb at the top.
-    check(all(isColour(shot.pixel(x, 200), THUMB) for x in range(1272, 1280)), "no grey thumb at the top of the scroll bar")
+    # The light scroll bar's track below the thumb, 8 pixels wide.
     check(all(isColour(shot.pixel(x, 620), TRACK) for x in range(1272, 1280)), "no light track below the thumb")
     check(isColour(shot.pixel(1271, 620), WHITE), "the scroll bar is wider than 8 pixels")
 

@@ -290,21 +290,35 @@ namespace
 
     /** Why a text is not JSON as RFC 8259 has it, read by a strict reader (Python's, which refuses
         invalid UTF-8 and escapes such as \a), with every string encodable as UTF-8 (no lone
-        surrogate); empty when it is JSON. */
+        surrogate); empty when it is JSON. The reader's verdict comes back in a file, written whole
+        by a rename, as the test server's port does: a Windows build under Wine never sees the end
+        of the Linux program it started, nor the end of its output. */
     juce::String whyNotStrictJson (const juce::String& text)
     {
         TemporaryFolder work;
-        auto file = work.getChildFile ("output.json");
+        auto file = work.getChildFile ("output.json"), verdict = work.getChildFile ("verdict");
         file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
 
         juce::ChildProcess python;
         python.start (juce::StringArray { QUILLMOOR_PYTHON, "-c",
-                                          "import json, sys\n"
-                                          "document = json.loads(open(sys.argv[1], 'rb').read().decode('utf-8'))\n"
-                                          "json.dumps(document, ensure_ascii=False).encode('utf-8')\n",
-                                          file.getFullPathName() });
-        auto said = python.readAllProcessOutput();
-        return python.getExitCode() == 0 ? juce::String() : said.trim().fromLastOccurrenceOf ("\n", false, false);
+                                          "import json, os, sys\n"
+                                          "try:\n"
+                                          "    document = json.loads(open(sys.argv[1], 'rb').read().decode('utf-8'))\n"
+                                          "    json.dumps(document, ensure_ascii=False).encode('utf-8')\n"
+                                          "    said = 'JSON'\n"
+                                          "except Exception as e:\n"
+                                          "    said = repr(e)\n"
+                                          "open(sys.argv[2] + '.part', 'w').write(said)\n"
+                                          "os.replace(sys.argv[2] + '.part', sys.argv[2])\n",
+                                          file.getFullPathName(), verdict.getFullPathName() },
+                      0);
+
+        if (! pumpMessagesUntil ([&] { return verdict.existsAsFile(); }))
+            return "no verdict from " QUILLMOOR_PYTHON;
+
+        pumpMessagesUntil ([&] { return ! python.isRunning(); }, 2000); // reaped where its end can be seen
+        auto said = verdict.loadFileAsString();
+        return said == "JSON" ? juce::String() : said;
     }
 
     /** The program and its checker installed as a user installs them, once for all tests. */
