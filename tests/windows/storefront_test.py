@@ -109,7 +109,9 @@ def resize(session):
 def altF4(session):
     time.sleep(1.0)
     subprocess.run(["xdotool", "windowactivate", "--sync", session.window], check=False)
-    subprocess.run(["xdotool", "key", "--window", session.window, "alt+F4"], check=True)
+    # xdotool's own exit status says nothing here: when the window closes at F4, the release of the
+    # keys goes to a window that is gone (BadWindow). The program's exit code tells.
+    subprocess.run(["xdotool", "key", "--window", session.window, "alt+F4"], check=False)
     try:
         code = session.app.wait(20)
     except subprocess.TimeoutExpired:
