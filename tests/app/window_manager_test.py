@@ -222,9 +222,12 @@ def resizedClicks(session, demo, pointerRoundTrip):
     band = round(h * 0.6125)
     scroll = round(360 * band / 245) - band
 
-    # Scrolled to the end with the keyboard.
+    # Scrolled to the end with the keyboard: done once the scroll bar's thumb reaches the bottom of
+    # the grid band (which ends at 630 / 720 of the height).
     subprocess.run(["xdotool", "key", "End"], check=True)
-    time.sleep(0.5)
+    thumbAtEnd = lambda: isColour(session.screenshot().pixel(w - 4, round(h * 630 / 720) - 6), THUMB)
+    if not check(waitFor(thumbAtEnd, 10), "at %dx%d the End key did not scroll the grid to its end" % (w, h)):
+        return
 
     logo = (w // 2, round(h * 0.039))
 
