@@ -6,18 +6,38 @@
 #include <QuillmoorIcons.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 //==============================================================================
 /** A connection of our own to the window's X server: the framework's connection delivers its
-    events to the framework alone, and this one hears of every rewrite of WM_NORMAL_HINTS. */
+    events to the framework alone, and this one hears of every rewrite of WM_NORMAL_HINTS, of the
+    window manager's state and frame for the window, and of the desktop's settings. */
 class X11WindowHints::Connection
 {
 public:
     Connection (::Display* framework, ::Window w)
         : display (XOpenDisplay (XDisplayString (framework))), window (w)
     {
-        if (display != nullptr)
-            XSelectInput (display, window, PropertyChangeMask);
+        if (display == nullptr)
+            return;
+
+        root = DefaultRootWindow (display);
+        frameExtents = XInternAtom (display, "_NET_FRAME_EXTENTS", False);
+        windowState = XInternAtom (display, "_NET_WM_STATE", False);
+        zoomedStates[0] = XInternAtom (display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+        zoomedStates[1] = XInternAtom (display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+        zoomedStates[2] = XInternAtom (display, "_NET_WM_STATE_FULLSCREEN", False);
+        settings = XInternAtom (display, "_XSETTINGS_SETTINGS", False);
+
+        XSelectInput (display, window, PropertyChangeMask);
+
+        // The desktop's settings (the display scale among them) live on their manager's window.
+        auto selection = "_XSETTINGS_S" + juce::String (DefaultScreen (display));
+        settingsWindow = XGetSelectionOwner (display, XInternAtom (display, selection.toRawUTF8(), False));
+
+        if (settingsWindow != None)
+            XSelectInput (display, settingsWindow, PropertyChangeMask);
     }
 
     ~Connection()
@@ -29,8 +49,33 @@ public:
         }
     }
 
+    /** Up to count CARDINALs (or ATOMs) of a property, empty when it is not there. */
+    std::vector<long> readLongs (::Window w, Atom property, Atom type, long count) const
+    {
+        Atom actualType = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> values;
+
+        if (XGetWindowProperty (display, w, property, 0, count, False, type, &actualType, &format, &items, &after, &data) == Success
+            && data != nullptr && actualType == type && format == 32)
+        {
+            auto* longs = reinterpret_cast<const long*> (data);
+            values.assign (longs, longs + items);
+        }
+
+        if (data != nullptr)
+            XFree (data);
+
+        return values;
+    }
+
     ::Display* const display;
     const ::Window window;
+    ::Window root = None, settingsWindow = None;
+    Atom frameExtents = None, windowState = None, settings = None;
+    Atom zoomedStates[3] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Connection)
 };
@@ -42,6 +87,7 @@ X11WindowHints::X11WindowHints (juce::Component& w, WindowSizeRules r, std::vect
 {
     window.addComponentListener (this);
     attachToPeer();
+    placeForOpening();
 }
 
 X11WindowHints::~X11WindowHints()
@@ -63,7 +109,15 @@ void X11WindowHints::attachToPeer()
     if (handle == 0)
         return;
 
-    connection = std::make_unique<Connection> (juce::XWindowSystem::getInstance()->getDisplay(), handle);
+    // What the framework has asked of the server so far (the window itself, its hints) is there
+    // before this connection looks at it.
+    auto* framework = juce::XWindowSystem::getInstance()->getDisplay();
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XSync (framework, False);
+    }
+
+    connection = std::make_unique<Connection> (framework, handle);
 
     if (connection->display == nullptr)
     {
@@ -72,14 +126,11 @@ void X11WindowHints::attachToPeer()
     }
 
     juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (connection->display), [this] (int) {
-        // Only property changes are selected, and only one property matters.
         while (connection != nullptr && XPending (connection->display) > 0)
         {
             XEvent event;
             XNextEvent (connection->display, &event);
-
-            if (event.type == PropertyNotify && event.xproperty.atom == XA_WM_NORMAL_HINTS)
-                writeSizeHintsIfGone();
+            handleEvent (event);
         }
     });
 
@@ -90,10 +141,198 @@ void X11WindowHints::attachToPeer()
     startTimer (settleMilliseconds);
 }
 
+void X11WindowHints::handleEvent (const XEvent& event)
+{
+    if (event.type != PropertyNotify || connection == nullptr)
+        return;
+
+    auto atom = event.xproperty.atom;
+
+    if (atom == XA_WM_NORMAL_HINTS)
+    {
+        writeSizeHintsIfGone();
+    }
+    else if (atom == connection->settings)
+    {
+        // The framework reads the new scale from the same change; it is looked for a few times
+        // over, however late the framework gets to it.
+        scaleChecksLeft = 5;
+        startTimer (settleMilliseconds);
+    }
+    else if (atom == connection->windowState || atom == connection->frameExtents)
+    {
+        startTimer (settleMilliseconds);
+    }
+}
+
+//==============================================================================
+juce::BorderSize<int> X11WindowHints::findFrame (double scale) const
+{
+    if (connection == nullptr)
+        return {};
+
+    // left, right, top, bottom, in physical pixels; in logical ones rounded up, so that the
+    // window's frame is never larger than allowed for
+    auto extents = connection->readLongs (connection->window, connection->frameExtents, XA_CARDINAL, 4);
+
+    if (extents.size() != 4)
+        return {};
+
+    auto logical = [scale] (long n) { return (int) std::ceil ((double) n / scale - 1.0e-9); };
+    return { logical (extents[2]), logical (extents[0]), logical (extents[3]), logical (extents[1]) };
+}
+
+juce::Rectangle<int> X11WindowHints::findWorkArea() const
+{
+    auto& displays = juce::Desktop::getInstance().getDisplays();
+    auto* display = displays.getDisplayForRect (window.getScreenBounds());
+
+    if (display == nullptr)
+        return {};
+
+    // The framework takes the whole screen for the user's area on X11; the window manager's work
+    // area (the screen less its panels) is in _NET_WORKAREA, one per desktop, in physical pixels.
+    if (connection != nullptr)
+    {
+        auto workAreas = connection->readLongs (connection->root, XInternAtom (connection->display, "_NET_WORKAREA", False), XA_CARDINAL, 4 * 64);
+        auto current = connection->readLongs (connection->root, XInternAtom (connection->display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 1);
+        auto desktop = current.empty() ? 0 : (size_t) juce::jmax (0L, current[0]);
+
+        if (workAreas.size() >= 4 * (desktop + 1))
+        {
+            auto* area = workAreas.data() + 4 * desktop;
+            auto physical = juce::Rectangle<int> ((int) area[0], (int) area[1], (int) area[2], (int) area[3]);
+            auto workArea = displays.physicalToLogical (physical, display).getIntersection (display->totalArea);
+
+            if (! workArea.isEmpty())
+                return workArea;
+        }
+    }
+
+    return display->userArea;
+}
+
+void X11WindowHints::placeForOpening()
+{
+    auto* peer = window.getPeer();
+
+    if (connection == nullptr || peer == nullptr)
+        return;
+
+    // The frame the window manager will put around the window, asked for before the window is
+    // shown where the window manager takes the request, and waited for a moment.
+    auto request = XInternAtom (connection->display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    auto supported = connection->readLongs (connection->root, XInternAtom (connection->display, "_NET_SUPPORTED", False), XA_ATOM, 1024);
+
+    if (std::find (supported.begin(), supported.end(), (long) request) != supported.end())
+    {
+        XEvent message {};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = connection->window;
+        message.xclient.message_type = request;
+        message.xclient.format = 32;
+        XSendEvent (connection->display, connection->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+        XFlush (connection->display);
+
+        auto hasFrameExtents = [this] { return connection->readLongs (connection->window, connection->frameExtents, XA_CARDINAL, 4).size() == 4; };
+        auto deadline = juce::Time::getMillisecondCounter() + 250;
+
+        while (! hasFrameExtents() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (5);
+    }
+
+    auto frame = findFrame (peer->getPlatformScaleFactor());
+    auto workArea = findWorkArea();
+
+    if (workArea.isEmpty())
+        return;
+
+    auto bounds = rules.getBoundsInWorkArea (openingSize, workArea, frame);
+    openingSize = { bounds.getWidth(), bounds.getHeight() };
+    lastNormalSize = openingSize;
+
+    // The window manager puts the frame's top left corner where the window asks to be; the
+    // framework allows for that only once it knows the frame, which it does not before the window
+    // is shown.
+    auto known = peer->getFrameSizeIfPresent();
+
+    if (! known || (*known).isEmpty())
+        bounds.translate (-frame.getLeft(), -frame.getTop());
+
+    window.setBounds (bounds);
+}
+
+void X11WindowHints::keepFrameInWorkArea()
+{
+    // Once shown, where the window manager gave no frame in advance: the window as it now is,
+    // frame and all, back into the work area if it is not.
+    auto* peer = window.getPeer();
+    auto frame = findFrame (peer != nullptr ? peer->getPlatformScaleFactor() : 1.0);
+    auto workArea = findWorkArea();
+    auto bounds = window.getScreenBounds();
+
+    if (workArea.isEmpty() || workArea.contains (frame.addedTo (bounds)))
+        return;
+
+    bounds = rules.getBoundsKeptInWorkArea (bounds, workArea, frame);
+    openingSize = { bounds.getWidth(), bounds.getHeight() };
+    hasSettledAtOpeningSize = false;
+    window.setBounds (bounds);
+}
+
+bool X11WindowHints::followScaleChange()
+{
+    auto* peer = window.getPeer();
+    auto& desktop = juce::Desktop::getInstance();
+    auto* display = desktop.getDisplays().getDisplayForRect (window.getScreenBounds());
+
+    if (peer == nullptr || display == nullptr)
+        return false;
+
+    auto newScale = display->scale / desktop.getGlobalScaleFactor();
+
+    if (juce::approximatelyEqual (newScale, peer->getPlatformScaleFactor()))
+        return false;
+
+    // The framework takes a new scale on only at the window's next change of bounds, and then
+    // keeps the physical size, not the logical one. The window keeps its logical size (the same
+    // look) as far as the screen at the new scale holds it, with its frame, which the window
+    // manager draws in physical pixels.
+    auto bounds = rules.getBoundsKeptInWorkArea (window.getBounds(), findWorkArea(), findFrame (newScale));
+
+    // The same bounds again would not reach the window system: a pixel more first.
+    if (bounds == window.getBounds())
+        window.setBounds (bounds.withWidth (bounds.getWidth() + 1));
+
+    window.setBounds (bounds);
+    return true;
+}
+
+bool X11WindowHints::isMaximisedOrFullScreen() const
+{
+    if (auto* peer = window.getPeer())
+        if (peer->isFullScreen())
+            return true;
+
+    if (connection == nullptr)
+        return false;
+
+    for (auto state : connection->readLongs (connection->window, connection->windowState, XA_ATOM, 32))
+        for (auto zoomed : connection->zoomedStates)
+            if ((Atom) state == zoomed)
+                return true;
+
+    return false;
+}
+
 void X11WindowHints::writeSizeHintsIfGone()
 {
     if (connection == nullptr)
         return;
+
+    // The window manager counts physical pixels: the rules at the window's scale.
+    auto* peer = window.getPeer();
+    const auto physical = rules.inPhysicalPixels (peer != nullptr ? peer->getPlatformScaleFactor() : 1.0);
 
     // While the window has its opening size the ratio may be anything between the opening ratio
     // and the rules' ratio; from the first resize on, exactly the rules' ratio.
@@ -115,8 +354,8 @@ void X11WindowHints::writeSizeHintsIfGone()
     const long ours = PMinSize | PMaxSize | PAspect | PBaseSize;
 
     if ((hints.flags & ours) == ours
-        && hints.min_width == rules.minWidth && hints.min_height == rules.minHeight
-        && hints.max_width == rules.maxWidth && hints.max_height == rules.maxHeight
+        && hints.min_width == physical.minWidth && hints.min_height == physical.minHeight
+        && hints.max_width == physical.maxWidth && hints.max_height == physical.maxHeight
         && hints.min_aspect.x == minAspect.x && hints.min_aspect.y == minAspect.y
         && hints.max_aspect.x == maxAspect.x && hints.max_aspect.y == maxAspect.y
         && hints.base_width == 0 && hints.base_height == 0)
@@ -124,10 +363,10 @@ void X11WindowHints::writeSizeHintsIfGone()
 
     // Whatever else the framework wrote (its position and size) stays.
     hints.flags |= ours;
-    hints.min_width = rules.minWidth;
-    hints.min_height = rules.minHeight;
-    hints.max_width = rules.maxWidth;
-    hints.max_height = rules.maxHeight;
+    hints.min_width = physical.minWidth;
+    hints.min_height = physical.minHeight;
+    hints.max_width = physical.maxWidth;
+    hints.max_height = physical.maxHeight;
     hints.min_aspect.x = minAspect.x;
     hints.min_aspect.y = minAspect.y;
     hints.max_aspect.x = maxAspect.x;
@@ -184,7 +423,47 @@ void X11WindowHints::componentParentHierarchyChanged (juce::Component&) { attach
 void X11WindowHints::timerCallback()
 {
     stopTimer();
+    attachToPeer();
+
+    if (scaleChecksLeft > 0 && --scaleChecksLeft > 0)
+        startTimer (settleMilliseconds);
+
+    if (followScaleChange())
+    {
+        scaleChecksLeft = 0;
+        startTimer (settleMilliseconds);
+        return;
+    }
+
+    auto* peer = window.getPeer();
+
+    if (peer == nullptr || peer->isMinimised())
+        return;
+
     auto size = juce::Point<int> (window.getWidth(), window.getHeight());
+
+    // Maximised or full screen: the window manager's size, neither the user's resize nor one to
+    // correct. Leaving it gives back the size from before, whatever the window manager brings.
+    if (isMaximisedOrFullScreen())
+    {
+        if (! isZoomed)
+            sizeBeforeZoom = lastNormalSize;
+
+        isZoomed = true;
+        return;
+    }
+
+    if (isZoomed)
+    {
+        isZoomed = false;
+
+        if (size != sizeBeforeZoom && sizeBeforeZoom.x > 0)
+        {
+            window.setSize (sizeBeforeZoom.x, sizeBeforeZoom.y);
+            startTimer (settleMilliseconds);
+            return;
+        }
+    }
 
     if (! hasBeenResized)
     {
@@ -194,13 +473,29 @@ void X11WindowHints::timerCallback()
         if (size == openingSize)
         {
             hasSettledAtOpeningSize = true;
+            settleChecksAwayFromOpening = 0;
+            lastNormalSize = size;
+
+            if (! std::exchange (hasCheckedPlacement, true))
+                keepFrameInWorkArea();
+
             return;
         }
 
         // Looked at again until it is back at its opening size: the framework reports no change
-        // when the window manager returns it to the size the window already believes it has.
+        // when the window manager returns it to the size the window already believes it has. A
+        // window manager that mapped it at another size and kept it there (a loaded machine can
+        // have it take the minimum before the opening size arrives) is asked again for the
+        // opening size, and after that the size it holds is the opening size.
         if (! hasSettledAtOpeningSize)
         {
+            ++settleChecksAwayFromOpening;
+
+            if (settleChecksAwayFromOpening == askAgainAfterChecks)
+                window.setSize (openingSize.x, openingSize.y);
+            else if (settleChecksAwayFromOpening >= 2 * askAgainAfterChecks)
+                openingSize = size;
+
             startTimer (settleMilliseconds);
             return;
         }
@@ -212,14 +507,11 @@ void X11WindowHints::timerCallback()
     if (rules.isWithinRules (size.x, size.y))
     {
         lastCorrectedFrom = { -1, -1 };
+        lastNormalSize = size;
         return;
     }
 
-    if (auto* peer = window.getPeer())
-        if (peer->isFullScreen() || peer->isMinimised())
-            return;
-
-    // A window manager that puts the same size back (a maximised window, say) is not argued with.
+    // A window manager that puts the same size back is not argued with.
     if (size == lastCorrectedFrom)
         return;
 
