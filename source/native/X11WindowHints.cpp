@@ -248,6 +248,7 @@ void X11WindowHints::placeForOpening()
         return;
 
     auto bounds = rules.getBoundsInWorkArea (openingSize, workArea, frame);
+    openingBounds = bounds;
     openingSize = { bounds.getWidth(), bounds.getHeight() };
     lastNormalSize = openingSize;
 
@@ -275,6 +276,7 @@ void X11WindowHints::keepFrameInWorkArea()
         return;
 
     bounds = rules.getBoundsKeptInWorkArea (bounds, workArea, frame);
+    openingBounds = bounds;
     openingSize = { bounds.getWidth(), bounds.getHeight() };
     hasSettledAtOpeningSize = false;
     window.setBounds (bounds);
@@ -483,17 +485,19 @@ void X11WindowHints::timerCallback()
         }
 
         // Looked at again until it is back at its opening size: the framework reports no change
-        // when the window manager returns it to the size the window already believes it has. A
-        // window manager that mapped it at another size and kept it there (a loaded machine can
-        // have it take the minimum before the opening size arrives) is asked again for the
-        // opening size, and after that the size it holds is the opening size.
+        // when the window manager returns it to the size the window already believes it has.
+        // The window manager can also settle on another size for good: the framework's requests
+        // for the window's earlier sizes (the smallest, while it was being built) reach it only
+        // when it has the window, and on a loaded machine it can take one of them after the
+        // opening size and keep it, at the minimum. So the opening bounds are asked for again
+        // once, and if the window manager keeps another size after that, that is the opening size.
         if (! hasSettledAtOpeningSize)
         {
             ++settleChecksAwayFromOpening;
 
-            if (settleChecksAwayFromOpening == askAgainAfterChecks)
-                window.setSize (openingSize.x, openingSize.y);
-            else if (settleChecksAwayFromOpening >= 2 * askAgainAfterChecks)
+            if (settleChecksAwayFromOpening == askAgainAfterChecks && ! openingBounds.isEmpty())
+                window.setBounds (openingBounds);
+            else if (settleChecksAwayFromOpening >= acceptAfterChecks)
                 openingSize = size;
 
             startTimer (settleMilliseconds);

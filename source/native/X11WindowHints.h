@@ -68,9 +68,10 @@ private:
     const WindowSizeRules rules;
     const std::vector<juce::Image> icons;
     static constexpr int settleMilliseconds = 150;
-    static constexpr int askAgainAfterChecks = 7; // about a second
+    static constexpr int askAgainAfterChecks = 2, acceptAfterChecks = 12;
 
     juce::Point<int> openingSize;
+    juce::Rectangle<int> openingBounds;
     bool hasSettledAtOpeningSize = false;
     bool hasBeenResized = false;
     bool hasCheckedPlacement = false;
