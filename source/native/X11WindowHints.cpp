@@ -83,7 +83,7 @@ public:
 //==============================================================================
 X11WindowHints::X11WindowHints (juce::Component& w, WindowSizeRules r, std::vector<juce::Image> iconSizes)
     : window (w), rules (r), icons (std::move (iconSizes)),
-      openingSize (w.getWidth(), w.getHeight())
+      wantedSize (w.getWidth(), w.getHeight()), openingSize (wantedSize)
 {
     window.addComponentListener (this);
     attachToPeer();
@@ -247,39 +247,91 @@ void X11WindowHints::placeForOpening()
     if (workArea.isEmpty())
         return;
 
-    auto bounds = rules.getBoundsInWorkArea (openingSize, workArea, frame);
+    auto bounds = rules.getBoundsInWorkArea (wantedSize, workArea, frame);
     openingBounds = bounds;
     openingSize = { bounds.getWidth(), bounds.getHeight() };
     lastNormalSize = openingSize;
 
-    // The window manager puts the frame's top left corner where the window asks to be; the
-    // framework allows for that only once it knows the frame, which it does not before the window
-    // is shown.
+    // A window not shown yet is put where it asks, and the window manager builds its frame
+    // around it there. The framework takes the position it asks for as the frame's once it knows
+    // the frame (as the window manager does once the window is shown), and may know it already.
     auto known = peer->getFrameSizeIfPresent();
-
-    if (! known || (*known).isEmpty())
-        bounds.translate (-frame.getLeft(), -frame.getTop());
-
+    auto knownFrame = known ? *known : juce::BorderSize<int>();
+    bounds.translate (knownFrame.getLeft(), knownFrame.getTop());
     window.setBounds (bounds);
+
+    // Before the window is shown, each of the framework's requests for its position and size goes
+    // to the window manager, which carries it out as it comes to it; one it comes to only after
+    // it has taken the window on is carried out on the window inside its frame, and can leave it
+    // at the size the window had while it was being built, or over its own title bar. So the
+    // window is shown once the last request has been carried out (or after a moment, whatever
+    // the window manager does).
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XSync (juce::XWindowSystem::getInstance()->getDisplay(), False);
+    }
+
+    auto scale = peer->getPlatformScaleFactor();
+    auto expected = juce::Desktop::getInstance().getDisplays().logicalToPhysical (bounds)
+                        .translated (-juce::roundToInt (knownFrame.getLeft() * scale), -juce::roundToInt (knownFrame.getTop() * scale));
+    auto deadline = juce::Time::getMillisecondCounter() + 500;
+
+    for (;;)
+    {
+        ::Window root = None;
+        int x = 0, y = 0;
+        unsigned int width = 0, height = 0, border = 0, depth = 0;
+
+        if (! XGetGeometry (connection->display, connection->window, &root, &x, &y, &width, &height, &border, &depth)
+            || juce::Rectangle<int> (x, y, (int) width, (int) height) == expected
+            || juce::Time::getMillisecondCounter() >= deadline)
+            break;
+
+        juce::Thread::sleep (2);
+    }
 }
 
-void X11WindowHints::keepFrameInWorkArea()
+bool X11WindowHints::checkOpeningPlacement()
 {
-    // Once shown, where the window manager gave no frame in advance: the window as it now is,
-    // frame and all, back into the work area if it is not.
+    // Once the window manager has the window: where it was put, from the server (the framework's
+    // bounds can still be those it asked for). A window manager can take the position the window
+    // asked for before it was shown as its frame's rather than its own, and one that gave no frame
+    // in advance can have put the frame past the work area: the window is placed once more, now
+    // that the frame is known and is the framework's too.
     auto* peer = window.getPeer();
-    auto frame = findFrame (peer != nullptr ? peer->getPlatformScaleFactor() : 1.0);
+
+    if (peer == nullptr || connection == nullptr)
+        return false;
+
+    ::Window root = None, child = None;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+
+    if (! XGetGeometry (connection->display, connection->window, &root, &x, &y, &width, &height, &border, &depth)
+        || ! XTranslateCoordinates (connection->display, connection->window, root, 0, 0, &x, &y, &child))
+        return false;
+
+    auto placed = juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Rectangle<int> (x, y, (int) width, (int) height));
     auto workArea = findWorkArea();
-    auto bounds = window.getScreenBounds();
 
-    if (workArea.isEmpty() || workArea.contains (frame.addedTo (bounds)))
-        return;
+    if (workArea.isEmpty())
+        return false;
 
-    bounds = rules.getBoundsKeptInWorkArea (bounds, workArea, frame);
+    auto bounds = rules.getBoundsInWorkArea (wantedSize, workArea, findFrame (peer->getPlatformScaleFactor()));
+
+    if (placed == bounds)
+        return false;
+
     openingBounds = bounds;
     openingSize = { bounds.getWidth(), bounds.getHeight() };
     hasSettledAtOpeningSize = false;
+
+    // The same bounds as the framework believes the window has would not reach the window system.
+    if (window.getBounds() == bounds)
+        window.setBounds (placed);
+
     window.setBounds (bounds);
+    return true;
 }
 
 bool X11WindowHints::followScaleChange()
@@ -308,6 +360,22 @@ bool X11WindowHints::followScaleChange()
 
     window.setBounds (bounds);
     return true;
+}
+
+bool X11WindowHints::isManaged() const
+{
+    if (connection == nullptr)
+        return true;
+
+    // A window manager names itself on the root window, and marks each window it has taken on
+    // with WM_STATE; without one, the window is the program's own from the start.
+    auto check = XInternAtom (connection->display, "_NET_SUPPORTING_WM_CHECK", False);
+
+    if (connection->readLongs (connection->root, check, XA_WINDOW, 1).empty())
+        return true;
+
+    auto state = XInternAtom (connection->display, "WM_STATE", False);
+    return ! connection->readLongs (connection->window, state, state, 2).empty();
 }
 
 bool X11WindowHints::isMaximisedOrFullScreen() const
@@ -469,6 +537,14 @@ void X11WindowHints::timerCallback()
 
     if (! hasBeenResized)
     {
+        // Nothing is judged before the window manager has taken the window on: until then the
+        // framework's bounds are only what it asked for.
+        if (! isManaged())
+        {
+            startTimer (settleMilliseconds);
+            return;
+        }
+
         // Until the window has once settled at its opening size, other sizes are the window
         // manager's while it maps the window (a loaded machine can hold one of them for longer than
         // the settle time), not a user's resize: neither corrected nor taken for one.
@@ -478,8 +554,9 @@ void X11WindowHints::timerCallback()
             settleChecksAwayFromOpening = 0;
             lastNormalSize = size;
 
-            if (! std::exchange (hasCheckedPlacement, true))
-                keepFrameInWorkArea();
+            // Looked at again once placed anew: the framework may not report the move.
+            if (! std::exchange (hasCheckedPlacement, true) && checkOpeningPlacement())
+                startTimer (settleMilliseconds);
 
             return;
         }

@@ -58,8 +58,9 @@ private:
     void writeIcon();
 
     void placeForOpening();
-    void keepFrameInWorkArea();
+    bool checkOpeningPlacement();
     bool followScaleChange();
+    bool isManaged() const;
     bool isMaximisedOrFullScreen() const;
     juce::Rectangle<int> findWorkArea() const;
     juce::BorderSize<int> findFrame (double scale) const;
@@ -70,6 +71,7 @@ private:
     static constexpr int settleMilliseconds = 150;
     static constexpr int askAgainAfterChecks = 2, acceptAfterChecks = 12;
 
+    const juce::Point<int> wantedSize;
     juce::Point<int> openingSize;
     juce::Rectangle<int> openingBounds;
     bool hasSettledAtOpeningSize = false;

@@ -5,7 +5,7 @@ under scripts/with-xvfb.sh with QUILLMOOR_WM=openbox), and once on a bare displa
   window_manager_test.py <scenario> <app> <send-close-message> <pointer-round-trip> <server script> <demo folder>
 
 Scenarios:
-  size-rules      the window opens at 1280 x 720; resize requests through the window manager and a
+  size-rules      the window opens at 1280 x 720, centred; resize requests through the window manager and a
                   resize by the window manager's own pointer drag end within the size rules (3:2,
                   300 x 200 to 9999 x 9999); the window carries its icon in the sizes drawn for it;
                   the window manager's close key (Alt+F4) ends the program with exit code 0
@@ -154,6 +154,11 @@ def sizeRules(session):
     window = session.window
     w, h = settledSize(window)
     check((w, h) == OPENING, "the window opened at %dx%d, not 1280x720" % (w, h))
+    # Centred with its frame, to the pixel: the window manager's frame counted.
+    fx, fy, fw, fh = frameOf(window)
+    ax, ay, aw, ah = workArea()
+    check(abs(2 * (fx - ax) + fw - aw) <= 1 and abs(2 * (fy - ay) + fh - ah) <= 1,
+          "the window with its frame at %s is not centred in the work area %s" % ((fx, fy, fw, fh), (ax, ay, aw, ah)))
     hints = normalHints(window)
     check("minimum size: 300 by 200" in hints and "maximum size: 9999 by 9999" in hints,
           "WM_NORMAL_HINTS does not hold the size limits: %s" % hints)
