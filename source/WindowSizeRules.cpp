@@ -64,7 +64,7 @@ juce::Point<int> WindowSizeRules::getSizeToFit (juce::Point<int> size, juce::Poi
 }
 
 juce::Rectangle<int> WindowSizeRules::getBoundsInWorkArea (juce::Point<int> size, juce::Rectangle<int> workArea,
-                                                          juce::BorderSize<int> frame) const noexcept
+                                                           juce::BorderSize<int> frame) const noexcept
 {
     auto fitted = getSizeToFit (size, { workArea.getWidth() - frame.getLeftAndRight(), workArea.getHeight() - frame.getTopAndBottom() });
     auto framed = juce::Rectangle<int> (fitted.x + frame.getLeftAndRight(), fitted.y + frame.getTopAndBottom())
@@ -73,7 +73,7 @@ juce::Rectangle<int> WindowSizeRules::getBoundsInWorkArea (juce::Point<int> size
 }
 
 juce::Rectangle<int> WindowSizeRules::getBoundsKeptInWorkArea (juce::Rectangle<int> bounds, juce::Rectangle<int> workArea,
-                                                              juce::BorderSize<int> frame) const noexcept
+                                                               juce::BorderSize<int> frame) const noexcept
 {
     auto fitted = getSizeToFit ({ bounds.getWidth(), bounds.getHeight() },
                                 { workArea.getWidth() - frame.getLeftAndRight(), workArea.getHeight() - frame.getTopAndBottom() });

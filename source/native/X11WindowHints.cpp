@@ -272,8 +272,7 @@ void X11WindowHints::placeForOpening()
     }
 
     auto scale = peer->getPlatformScaleFactor();
-    auto expected = juce::Desktop::getInstance().getDisplays().logicalToPhysical (bounds)
-                        .translated (-juce::roundToInt (knownFrame.getLeft() * scale), -juce::roundToInt (knownFrame.getTop() * scale));
+    auto expected = juce::Desktop::getInstance().getDisplays().logicalToPhysical (bounds).translated (-juce::roundToInt (knownFrame.getLeft() * scale), -juce::roundToInt (knownFrame.getTop() * scale));
     auto deadline = juce::Time::getMillisecondCounter() + 500;
 
     for (;;)

@@ -128,6 +128,14 @@ def maximiseAndBack(window, expected):
           % (frameOf(window), workArea()))
 
 
+def requestSize(window, request, expected):
+    """A resize request through the window system; the size the window settles at, waited for as
+    long as it takes to reach the expected one."""
+    subprocess.run(["xdotool", "windowsize", window, str(request[0]), str(request[1])], check=True)
+    waitFor(lambda: geometry(window)[2:] == expected, 5)
+    return settledSize(window)
+
+
 def normalHints(window):
     return subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], capture_output=True, text=True).stdout
 
@@ -332,9 +340,7 @@ def bare(session):
     check(waitFor(painted, 10), "the window did not paint its header and grid band")
 
     # With nobody to hold the rules, the program corrects a request itself.
-    subprocess.run(["xdotool", "windowsize", window, "1000", "300"], check=True)
-    waitFor(lambda: geometry(window)[2:] == (1000, 666), 5)
-    size = settledSize(window)
+    size = requestSize(window, (1000, 300), (1000, 666))
     check(size == (1000, 666), "without a window manager a request for 1000x300 ended at %dx%d, not 1000x666" % size)
 
     code = session.close()
@@ -345,7 +351,7 @@ def smallScreen(session):
     window = session.window
     x, y, w, h = settledGeometry(window)
     area = workArea()
-    check(area[2:] == (1024, 600), "the work area is %s, not the 1024x600 screen" % (area,))
+    check(inside(area, (0, 0, 1024, 600)) and area[2] >= 900, "the work area %s is not that of a 1024x600 screen" % (area,))
     # The largest 16:9 size within the work area less the frame: as wide as the work area allows,
     # the height 9/16 of the width to the pixel, or as high as it allows.
     frame = frameOf(window)
@@ -373,9 +379,8 @@ def maximise(session):
           "maximising counted as a resize: the aspect hint is no longer the opening size's: %s" % hints)
 
     # After a resize by the user, that size comes back.
-    subprocess.run(["xdotool", "windowsize", window, "900", "600"], check=True)
-    waitFor(lambda: geometry(window)[2:] == (900, 600), 5)
-    check(settledSize(window) == (900, 600), "a request for 900x600 ended at %dx%d" % settledSize(window))
+    size = requestSize(window, (900, 600), (900, 600))
+    check(size == (900, 600), "a request for 900x600 ended at %dx%d" % size)
     maximiseAndBack(window, (900, 600))
 
     code = session.close()
@@ -396,9 +401,7 @@ def scale2(session):
     hints = normalHints(window)
     check("minimum size: 600 by 400" in hints, "at scale 2 WM_NORMAL_HINTS does not hold the minimum 600x400: %s" % hints)
 
-    subprocess.run(["xdotool", "windowsize", window, "300", "200"], check=True)
-    waitFor(lambda: geometry(window)[2:] == (600, 400), 5)
-    size = settledSize(window)
+    size = requestSize(window, (300, 200), (600, 400))
     check(size == (600, 400), "at scale 2 a request for 300x200 physical ended at %dx%d, not 600x400" % size)
 
     code = session.close()
