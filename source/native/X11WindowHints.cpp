@@ -71,6 +71,20 @@ public:
         return values;
     }
 
+    /** The window's area on the screen in physical pixels, from the server; empty if it is gone. */
+    juce::Rectangle<int> findArea() const
+    {
+        ::Window rootOfWindow = None, child = None;
+        int x = 0, y = 0;
+        unsigned int width = 0, height = 0, border = 0, depth = 0;
+
+        if (! XGetGeometry (display, window, &rootOfWindow, &x, &y, &width, &height, &border, &depth)
+            || ! XTranslateCoordinates (display, window, rootOfWindow, 0, 0, &x, &y, &child))
+            return {};
+
+        return { x, y, (int) width, (int) height };
+    }
+
     ::Display* const display;
     const ::Window window;
     ::Window root = None, settingsWindow = None;
@@ -130,7 +144,9 @@ void X11WindowHints::attachToPeer()
         {
             XEvent event;
             XNextEvent (connection->display, &event);
-            handleEvent (event);
+
+            if (event.type == PropertyNotify)
+                handlePropertyChange (event.xproperty.atom);
         }
     });
 
@@ -141,12 +157,10 @@ void X11WindowHints::attachToPeer()
     startTimer (settleMilliseconds);
 }
 
-void X11WindowHints::handleEvent (const XEvent& event)
+void X11WindowHints::handlePropertyChange (unsigned long atom)
 {
-    if (event.type != PropertyNotify || connection == nullptr)
+    if (connection == nullptr)
         return;
-
-    auto atom = event.xproperty.atom;
 
     if (atom == XA_WM_NORMAL_HINTS)
     {
@@ -275,19 +289,8 @@ void X11WindowHints::placeForOpening()
     auto expected = juce::Desktop::getInstance().getDisplays().logicalToPhysical (bounds).translated (-juce::roundToInt (knownFrame.getLeft() * scale), -juce::roundToInt (knownFrame.getTop() * scale));
     auto deadline = juce::Time::getMillisecondCounter() + 500;
 
-    for (;;)
-    {
-        ::Window root = None;
-        int x = 0, y = 0;
-        unsigned int width = 0, height = 0, border = 0, depth = 0;
-
-        if (! XGetGeometry (connection->display, connection->window, &root, &x, &y, &width, &height, &border, &depth)
-            || juce::Rectangle<int> (x, y, (int) width, (int) height) == expected
-            || juce::Time::getMillisecondCounter() >= deadline)
-            break;
-
+    while (connection->findArea() != expected && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (2);
-    }
 }
 
 bool X11WindowHints::checkOpeningPlacement()
@@ -302,19 +305,13 @@ bool X11WindowHints::checkOpeningPlacement()
     if (peer == nullptr || connection == nullptr)
         return false;
 
-    ::Window root = None, child = None;
-    int x = 0, y = 0;
-    unsigned int width = 0, height = 0, border = 0, depth = 0;
-
-    if (! XGetGeometry (connection->display, connection->window, &root, &x, &y, &width, &height, &border, &depth)
-        || ! XTranslateCoordinates (connection->display, connection->window, root, 0, 0, &x, &y, &child))
-        return false;
-
-    auto placed = juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Rectangle<int> (x, y, (int) width, (int) height));
+    auto physical = connection->findArea();
     auto workArea = findWorkArea();
 
-    if (workArea.isEmpty())
+    if (physical.isEmpty() || workArea.isEmpty())
         return false;
+
+    auto placed = juce::Desktop::getInstance().getDisplays().physicalToLogical (physical);
 
     auto bounds = rules.getBoundsInWorkArea (wantedSize, workArea, findFrame (peer->getPlatformScaleFactor()));
 

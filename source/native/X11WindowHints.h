@@ -4,9 +4,6 @@
 
 #include <vector>
 
-union _XEvent;
-typedef union _XEvent XEvent;
-
 /** What an X11 window manager must be told about the main window and the framework's X11 code
     does not tell it: the size rules (minimum, maximum and a fixed aspect ratio) in WM_NORMAL_HINTS,
     and the icon in every size drawn for it in _NET_WM_ICON.
@@ -28,7 +25,8 @@ typedef union _XEvent XEvent;
 
     Placing: before the window is shown it is fitted to the work area (_NET_WORKAREA) with the
     frame the window manager will put around it (_NET_FRAME_EXTENTS, asked for in advance), and
-    centred there. The hints are in physical pixels (the rules times the display's scale); when
+    centred there; it is shown once the window manager has carried that out, and placed once
+    more if the window manager put it elsewhere all the same. The hints are in physical pixels (the rules times the display's scale); when
     the scale changes (XSETTINGS) the window keeps its logical size as far as the screen holds it,
     and stays on the screen.
 
@@ -53,7 +51,7 @@ private:
     void timerCallback() override;
 
     void attachToPeer();
-    void handleEvent (const XEvent&);
+    void handlePropertyChange (unsigned long atom);
     void writeSizeHintsIfGone();
     void writeIcon();
 
