@@ -18,8 +18,8 @@ packages=(
     fonts-dejavu-core ca-certificates xdg-utils
     # Test and headless run: a virtual display and its cookie, window tools, pictures, the local servers
     googletest libgtest-dev xvfb xauth x11-utils x11-apps xdotool imagemagick python3 openssl
-    # Window tests under a window manager, as on a desktop
-    openbox
+    # Window tests under a window manager, as on a desktop, and a HiDPI desktop's settings
+    openbox xsettingsd
     # Packaging checks and the manual pages
     dpkg-dev desktop-file-utils appstream libxml2-utils file man-db
     # Format check (scripts/check-format.sh, which asks git for the sources)

@@ -8,13 +8,19 @@
 # QUILLMOOR_WM=openbox (or fluxbox) runs that window manager on the display, as a user's desktop
 # has one; the command starts once it has taken charge of the screen. openbox runs with its
 # packaged settings, whatever the user's own.
+# QUILLMOOR_SCREEN=<width>x<height> sizes the screen (1920x1080 unless told). QUILLMOOR_SCALE=<n>
+# gives the desktop a display scale, as a HiDPI desktop's settings manager does (xsettingsd,
+# Gdk/WindowScalingFactor); the command finds the settings file in QUILLMOOR_XSETTINGS and the
+# manager's process in QUILLMOOR_XSETTINGS_PID, to change the scale and send it SIGHUP.
 set -euo pipefail
 
 work=$(mktemp -d)
 xvfbPid=""
 wmPid=""
+settingsPid=""
 stop()
 {
+    [ -z "$settingsPid" ] || { kill "$settingsPid" 2>/dev/null || true; wait "$settingsPid" 2>/dev/null || true; }
     [ -z "$wmPid" ] || { kill "$wmPid" 2>/dev/null || true; wait "$wmPid" 2>/dev/null || true; }
     [ -z "$xvfbPid" ] || { kill "$xvfbPid" 2>/dev/null || true; wait "$xvfbPid" 2>/dev/null || true; }
     rm -rf "$work"
@@ -28,7 +34,7 @@ cookie=$(mcookie)
 xauth -q -f "$work/server-authority" add :0 . "$cookie"
 
 exec {displayFd}<> <(:)
-Xvfb -displayfd "$displayFd" -auth "$work/server-authority" -screen 0 1920x1080x24 -noreset -nolisten tcp \
+Xvfb -displayfd "$displayFd" -auth "$work/server-authority" -screen 0 "${QUILLMOOR_SCREEN:-1920x1080}x24" -noreset -nolisten tcp \
     >"$work/xvfb.log" 2>&1 &
 xvfbPid=$!
 
@@ -57,6 +63,21 @@ if [ -n "${QUILLMOOR_WM:-}" ]; then
     for _ in $(seq 1 200); do
         DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
         kill -0 "$wmPid" 2>/dev/null || { echo "with-xvfb: $QUILLMOOR_WM did not start" >&2; exit 1; }
+        sleep 0.05
+    done
+fi
+
+if [ -n "${QUILLMOOR_SCALE:-}" ]; then
+    export QUILLMOOR_XSETTINGS=$work/xsettings
+    echo "Gdk/WindowScalingFactor $QUILLMOOR_SCALE" >"$QUILLMOOR_XSETTINGS"
+    : >"$work/xsettingsd.log"
+    DISPLAY="$display" xsettingsd -c "$QUILLMOOR_XSETTINGS" >"$work/xsettingsd.log" 2>&1 &
+    settingsPid=$!
+    export QUILLMOOR_XSETTINGS_PID=$settingsPid
+    # Programs read the scale at start: the manager holds the settings' selection first.
+    for _ in $(seq 1 200); do
+        grep -q "Took ownership" "$work/xsettingsd.log" && break
+        kill -0 "$settingsPid" 2>/dev/null || { cat "$work/xsettingsd.log" >&2; echo "with-xvfb: xsettingsd did not start" >&2; exit 1; }
         sleep 0.05
     done
 fi

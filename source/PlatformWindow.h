@@ -16,7 +16,8 @@ public:
     virtual ~PlatformWindow() = default;
 
     /** Starts keeping the rules and the icon on the given top-level window, for as long as the
-        returned object lives. nullptr where the framework's constrainer and the program's
+        returned object lives; called before the window is shown, at the size it opens at, which
+        it may fit to the screen. nullptr where the framework's constrainer and the program's
         resources do the whole job. */
     static std::unique_ptr<PlatformWindow> attach (juce::Component& window, WindowSizeRules rules);
 

@@ -65,10 +65,11 @@ QuillmoorApplication::MainWindow::MainWindow (juce::String name)
 
     // Opens at 16:9; the 3:2 ratio applies only once the user resizes.
     centreWithSize (StorefrontSizes::openingWidth, StorefrontSizes::openingHeight);
-    setVisible (true);
 
     // The rules are of the view: with a native title bar the window has no frame of its own.
+    // Attached before the window is shown, so that it can be placed for the screen first.
     platformWindow = PlatformWindow::attach (*this, rules);
+    setVisible (true);
 
     if (auto* content = dynamic_cast<MainComponent*> (getContentComponent()))
         content->focusGrid();

@@ -17,9 +17,18 @@
     The rules apply to the client area, that is the window's content without the window manager's
     frame: with a native title bar that is the view itself, so the view keeps the ratio exactly.
 
-    The opening size may have another ratio: until the size first changes, the aspect hint spans
-    both ratios, so that the window manager keeps the opening size rather than forcing the ratio
-    on a window nobody has resized yet.
+    The opening size may have another ratio: until the user first resizes the window, the aspect
+    hint spans both ratios, so that the window manager keeps the opening size rather than forcing
+    the ratio on a window nobody has resized yet. Maximising and full screen are the window
+    manager's sizes, not the user's: they neither count as a resize nor are corrected, and leaving
+    them gives back the size from before.
+
+    Placing: before the window is shown it is fitted to the work area (_NET_WORKAREA) with the
+    frame the window manager will put around it (_NET_FRAME_EXTENTS, asked for in advance), and
+    centred there; it is shown once the window manager has carried that out, and placed once
+    more if the window manager put it elsewhere all the same. The hints are in physical pixels (the rules times the display's scale); when
+    the scale changes (XSETTINGS) the window keeps its logical size as far as the screen holds it,
+    and stays on the screen.
 
     The platform's PlatformWindow on X11 (Linux).
 */
@@ -42,18 +51,37 @@ private:
     void timerCallback() override;
 
     void attachToPeer();
+    void handlePropertyChange (unsigned long atom);
     void writeSizeHintsIfGone();
     void writeIcon();
+
+    void placeForOpening();
+    bool checkOpeningPlacement();
+    bool followScaleChange();
+    bool isManaged() const;
+    bool isMaximisedOrFullScreen() const;
+    juce::Rectangle<int> findWorkArea() const;
+    juce::BorderSize<int> findFrame (double scale) const;
 
     juce::Component& window;
     const WindowSizeRules rules;
     const std::vector<juce::Image> icons;
     static constexpr int settleMilliseconds = 150;
+    static constexpr int askAgainAfterChecks = 2, acceptAfterChecks = 12;
 
+    const juce::Point<int> wantedSize;
     juce::Point<int> openingSize;
+    juce::Rectangle<int> openingBounds;
     bool hasSettledAtOpeningSize = false;
     bool hasBeenResized = false;
+    bool hasCheckedPlacement = false;
+    int settleChecksAwayFromOpening = 0;
+    int scaleChecksLeft = 0;
     juce::Point<int> lastCorrectedFrom { -1, -1 };
+
+    // The window manager's maximised or full-screen state, and the size to give back after it.
+    bool isZoomed = false;
+    juce::Point<int> lastNormalSize, sizeBeforeZoom;
     std::unique_ptr<Connection> connection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (X11WindowHints)

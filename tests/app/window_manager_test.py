@@ -5,7 +5,7 @@ under scripts/with-xvfb.sh with QUILLMOOR_WM=openbox), and once on a bare displa
   window_manager_test.py <scenario> <app> <send-close-message> <pointer-round-trip> <server script> <demo folder>
 
 Scenarios:
-  size-rules      the window opens at 1280 x 720; resize requests through the window manager and a
+  size-rules      the window opens at 1280 x 720, centred; resize requests through the window manager and a
                   resize by the window manager's own pointer drag end within the size rules (3:2,
                   300 x 200 to 9999 x 9999); the window carries its icon in the sizes drawn for it;
                   the window manager's close key (Alt+F4) ends the program with exit code 0
@@ -16,12 +16,22 @@ Scenarios:
                   pointing hand still land on the right plug-in
   bare            no window manager: the window opens, paints, corrects a resize request itself
                   and closes with exit code 0 on the close message
+  small-screen    on a 1024 x 600 screen (QUILLMOOR_SCREEN) the window opens at the largest 16:9
+                  size that fits, its frame inside the work area; maximised and back it is the same
+                  again; its close button ends the program
+  maximise        maximised and back (a double click on the title bar) the window has the size it
+                  had before, 1280 x 720 when never resized, and after a resize that size
+  scale-2         a desktop at scale 2 (QUILLMOOR_SCALE): the window opens at 2560 x 1440 physical
+                  pixels, and a request for 300 x 200 physical ends at the minimum, 600 x 400
+  scale-change    the desktop's scale changes from 2 to 1 and back while the window is open: the
+                  window keeps its logical size and its frame stays on the screen
 
-Needs ImageMagick 6 and xdotool; the window-manager scenarios need openbox.
+Needs ImageMagick 6 and xdotool; the window-manager scenarios need openbox, the scale ones xsettingsd.
 """
 
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -60,6 +70,72 @@ def settledSize(window, seconds=5.0):
     return last
 
 
+def cardinals(args):
+    out = subprocess.run(["xprop"] + args, capture_output=True, text=True).stdout
+    return [int(n) for n in re.findall(r"-?\d+", out.split("=", 1)[1])] if "=" in out else []
+
+
+def frameOf(window):
+    """The window with the window manager's frame around it (_NET_FRAME_EXTENTS): x, y, w, h."""
+    left, right, top, bottom = (cardinals(["-id", window, "_NET_FRAME_EXTENTS"]) + [0, 0, 0, 0])[:4]
+    x, y, w, h = geometry(window)
+    return x - left, y - top, w + left + right, h + top + bottom
+
+
+def workArea():
+    """The current desktop's work area (_NET_WORKAREA): x, y, w, h."""
+    areas = cardinals(["-root", "_NET_WORKAREA"])
+    desktop = (cardinals(["-root", "_NET_CURRENT_DESKTOP"]) + [0])[0]
+    return tuple(areas[4 * desktop:4 * desktop + 4])
+
+
+def inside(inner, outer):
+    x, y, w, h = inner
+    ox, oy, ow, oh = outer
+    return ox <= x and oy <= y and x + w <= ox + ow and y + h <= oy + oh
+
+
+def settledGeometry(window):
+    settledSize(window)
+    return geometry(window)
+
+
+def toggleMaximised(window):
+    """A double click on the middle of the title bar, as a user maximises and restores a window."""
+    fx, fy, fw, _ = frameOf(window)
+    top = geometry(window)[1] - fy
+    subprocess.run(["xdotool", "mousemove", str(fx + fw // 2), str(fy + top // 2),
+                    "click", "--repeat", "2", "--delay", "80", "1"], check=True)
+
+
+def isMaximised(window):
+    state = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], capture_output=True, text=True).stdout
+    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
+
+def maximiseAndBack(window, expected):
+    """Maximised, then restored: back at expected, with the frame in the work area."""
+    toggleMaximised(window)
+    check(waitFor(lambda: isMaximised(window), 5), "a double click on the title bar did not maximise the window")
+    maximised = settledSize(window)
+    check(maximised[0] > expected[0], "maximised, the window is %dx%d" % maximised)
+    toggleMaximised(window)
+    check(waitFor(lambda: not isMaximised(window), 5), "a second double click did not restore the window")
+    waitFor(lambda: geometry(window)[2:] == expected, 5)
+    size = settledSize(window)
+    check(size == expected, "maximised and back the window is %dx%d, not %dx%d" % (size + expected))
+    check(inside(frameOf(window), workArea()), "maximised and back the window %s is not inside the work area %s"
+          % (frameOf(window), workArea()))
+
+
+def requestSize(window, request, expected):
+    """A resize request through the window system; the size the window settles at, waited for as
+    long as it takes to reach the expected one."""
+    subprocess.run(["xdotool", "windowsize", window, str(request[0]), str(request[1])], check=True)
+    waitFor(lambda: geometry(window)[2:] == expected, 5)
+    return settledSize(window)
+
+
 def normalHints(window):
     return subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], capture_output=True, text=True).stdout
 
@@ -86,6 +162,11 @@ def sizeRules(session):
     window = session.window
     w, h = settledSize(window)
     check((w, h) == OPENING, "the window opened at %dx%d, not 1280x720" % (w, h))
+    # Centred with its frame, to the pixel: the window manager's frame counted.
+    fx, fy, fw, fh = frameOf(window)
+    ax, ay, aw, ah = workArea()
+    check(abs(2 * (fx - ax) + fw - aw) <= 1 and abs(2 * (fy - ay) + fh - ah) <= 1,
+          "the window with its frame at %s is not centred in the work area %s" % ((fx, fy, fw, fh), (ax, ay, aw, ah)))
     hints = normalHints(window)
     check("minimum size: 300 by 200" in hints and "maximum size: 9999 by 9999" in hints,
           "WM_NORMAL_HINTS does not hold the size limits: %s" % hints)
@@ -262,10 +343,95 @@ def bare(session):
     check(waitFor(painted, 10), "the window did not paint its header and grid band")
 
     # With nobody to hold the rules, the program corrects a request itself.
-    subprocess.run(["xdotool", "windowsize", window, "1000", "300"], check=True)
-    waitFor(lambda: geometry(window)[2:] == (1000, 666), 5)
-    size = settledSize(window)
+    size = requestSize(window, (1000, 300), (1000, 666))
     check(size == (1000, 666), "without a window manager a request for 1000x300 ended at %dx%d, not 1000x666" % size)
+
+    code = session.close()
+    check(code == 0, "closing the window ended the program with %s, not 0" % code)
+
+
+def smallScreen(session):
+    window = session.window
+    x, y, w, h = settledGeometry(window)
+    area = workArea()
+    check(inside(area, (0, 0, 1024, 600)) and area[2] >= 900, "the work area %s is not that of a 1024x600 screen" % (area,))
+    # The largest 16:9 size within the work area less the frame: as wide as the work area allows,
+    # the height 9/16 of the width to the pixel, or as high as it allows.
+    frame = frameOf(window)
+    roomW, roomH = area[2] - (frame[2] - w), area[3] - (frame[3] - h)
+    check((w == roomW or h == roomH) and w <= roomW and h <= roomH and abs(9 * w - 16 * h) < 16,
+          "on a 1024x600 screen the window opened at %dx%d, not the largest 16:9 within %dx%d" % (w, h, roomW, roomH))
+    check(inside(frame, area), "on a 1024x600 screen the window and its frame %s are not inside the work area %s" % (frame, area))
+
+    maximiseAndBack(window, (w, h))
+
+    # The close button, at the right end of the title bar (openbox's packaged theme).
+    fx, fy, fw, _ = frameOf(window)
+    subprocess.run(["xdotool", "mousemove", str(fx + fw - 11), str(fy + 10), "click", "1"], check=True)
+    code = session.waitForExit(10)
+    check(code == 0, "the title bar's close button ended the program with %s, not 0" % code)
+
+
+def maximise(session):
+    window = session.window
+    size = settledSize(window)
+    check(size == OPENING, "the window opened at %dx%d, not 1280x720" % size)
+    maximiseAndBack(window, OPENING)
+    hints = normalHints(window)
+    check("maximum aspect ratio: 1280/720" in hints or "minimum aspect ratio: 1280/720" in hints,
+          "maximising counted as a resize: the aspect hint is no longer the opening size's: %s" % hints)
+
+    # After a resize by the user, that size comes back.
+    size = requestSize(window, (900, 600), (900, 600))
+    check(size == (900, 600), "a request for 900x600 ended at %dx%d" % size)
+    maximiseAndBack(window, (900, 600))
+
+    code = session.close()
+    check(code == 0, "closing the window ended the program with %s, not 0" % code)
+
+
+def setScale(scale):
+    """The desktop's scale, as a user changes it: the settings file rewritten, the manager told."""
+    with open(os.environ["QUILLMOOR_XSETTINGS"], "w") as f:
+        f.write("Gdk/WindowScalingFactor %d\n" % scale)
+    os.kill(int(os.environ["QUILLMOOR_XSETTINGS_PID"]), signal.SIGHUP)
+
+
+def scale2(session):
+    window = session.window
+    size = settledSize(window)
+    check(size == (2560, 1440), "at scale 2 the window opened at %dx%d physical, not 2560x1440" % size)
+    hints = normalHints(window)
+    check("minimum size: 600 by 400" in hints, "at scale 2 WM_NORMAL_HINTS does not hold the minimum 600x400: %s" % hints)
+
+    size = requestSize(window, (300, 200), (600, 400))
+    check(size == (600, 400), "at scale 2 a request for 300x200 physical ended at %dx%d, not 600x400" % size)
+
+    code = session.close()
+    check(code == 0, "closing the window ended the program with %s, not 0" % code)
+
+
+def scaleChange(session):
+    window = session.window
+    check(settledSize(window) == (2560, 1440), "at scale 2 the window opened at %dx%d physical" % settledSize(window))
+
+    # 2 to 1: the same logical size, 1280 x 720, on the screen.
+    setScale(1)
+    waitFor(lambda: geometry(window)[2:] == OPENING, 10)
+    x, y, w, h = settledGeometry(window)
+    check((w, h) == OPENING, "from scale 2 to 1 the window went to %dx%d physical, not 1280x720" % (w, h))
+    check(inside(frameOf(window), workArea()), "from scale 2 to 1 the window %s left the work area %s" % (frameOf(window), workArea()))
+
+    # Moved to the bottom right, then 1 to 2: twice the size would go past the screen's edges; the
+    # window comes back onto the screen, at its old size where the screen holds it.
+    subprocess.run(["xdotool", "windowmove", window, "1200", "800"], check=True)
+    waitFor(lambda: geometry(window)[:2] != (x, y), 5)
+    settledGeometry(window)
+    setScale(2)
+    waitFor(lambda: geometry(window)[2:] == (2560, 1440), 10)
+    x, y, w, h = settledGeometry(window)
+    check((w, h) == (2560, 1440), "from scale 1 to 2 the window went to %dx%d physical, not 2560x1440" % (w, h))
+    check(inside(frameOf(window), workArea()), "from scale 1 to 2 the window %s left the work area %s" % (frameOf(window), workArea()))
 
     code = session.close()
     check(code == 0, "closing the window ended the program with %s, not 0" % code)
@@ -284,6 +450,14 @@ def main():
             resizedClicks(session, demo, pointerRoundTrip)
         elif scenario == "bare":
             bare(session)
+        elif scenario == "small-screen":
+            smallScreen(session)
+        elif scenario == "maximise":
+            maximise(session)
+        elif scenario == "scale-2":
+            scale2(session)
+        elif scenario == "scale-change":
+            scaleChange(session)
         else:
             raise SystemExit("unknown scenario " + scenario)
     finally:
