@@ -5,6 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <future>
+#include <system_error>
 #include <thread>
 
 namespace CatalogueLoader
@@ -29,6 +31,92 @@ namespace CatalogueLoader
             juce::URL endpoint;
             std::function<bool()> isWanted;
             std::function<void (CatalogueRecords&)> deliver;
+        };
+
+        /** Decodes a run's pictures one after another, in the order they are handed over, on a
+            thread beside the one that requests them, so that picture i is decoded while request
+            i + 1 is on its way. Handing a picture over first waits until the one before is decoded,
+            so there is one decoding thread at a time, the budget is charged in catalogue order
+            exactly as one thread doing both would charge it, the reasons on standard error come in
+            catalogue order, and one body at most waits, fetched and not yet decoded, while the next
+            is requested. Destroying the lane waits for the last picture. */
+        class DecodingLane
+        {
+        public:
+            explicit DecodingLane (PictureDecoder::Budget& budgetToCharge) noexcept
+                : budget (budgetToCharge)
+            {
+            }
+
+            ~DecodingLane() { waitForDecoding(); }
+
+            /** Waits for the picture handed over before, then decodes this one into target, on the
+                lane's thread (or here, when no thread can be started). The address and the target
+                must outlive the lane. */
+            void hand (const juce::URL& address, CatalogueReading::PictureBody body, juce::Image& target)
+            {
+                finish();
+                const auto arrived = body.failure.isEmpty();
+                picture = std::make_unique<Handed> (Handed { address, std::move (body), target });
+
+                // A failed request has nothing to decode: its reason is told right here.
+                if (! arrived)
+                {
+                    decode();
+                    return;
+                }
+
+                try
+                {
+                    decoding = std::async (std::launch::async, [this] { decode(); });
+                }
+                catch (const std::system_error&)
+                {
+                    decode();
+                }
+            }
+
+            /** Returns once the picture handed over last is decoded; passes on what its decoding
+                threw. */
+            void finish()
+            {
+                if (decoding.valid())
+                    decoding.get();
+
+                picture.reset();
+            }
+
+        private:
+            struct Handed
+            {
+                const juce::URL& address;
+                CatalogueReading::PictureBody body;
+                juce::Image& target;
+            };
+
+            void decode()
+            {
+                auto decoded = CatalogueReading::decodeRequested (picture->body, budget);
+                picture->body = {}; // the body goes as soon as its pixels are there
+
+                if (! decoded.image.isValid())
+                    CatalogueReading::tellWhy ("picture", picture->address, decoded.failure);
+
+                picture->target = decoded.image;
+            }
+
+            /** Only where the run is left by an exception: the thread must not outlive the lane. */
+            void waitForDecoding() noexcept
+            {
+                if (decoding.valid())
+                    decoding.wait();
+            }
+
+            PictureDecoder::Budget& budget;
+            std::unique_ptr<Handed> picture;
+            std::future<void> decoding;
+
+            JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DecodingLane)
         };
 
         void run (Job& job)
@@ -77,20 +165,28 @@ namespace CatalogueLoader
             {
                 body.reset();
 
-                // One picture after another; a failed one leaves its record without a picture.
+                // One request after another; a failed picture leaves its record without one.
                 // Together the pictures stay within one budget and one deadline: once the budget
-                // is spent or the deadline has passed, the rest fail.
+                // is spent or the deadline has passed, the rest fail. The deadline bounds the
+                // requests: a body that arrived in time is decoded.
                 PictureDecoder::Budget pictureBudget;
+                DecodingLane lane (pictureBudget);
+
+                const auto fetch = [&] (const juce::URL& address, juce::Image& image)
+                {
+                    lane.hand (address, CatalogueReading::requestPicture (address, session, picturesDeadline), image);
+                };
 
                 for (auto* banner : records->mainBanners)
-                    banner->image = loadPicture (banner->imageUrl, session, pictureBudget, picturesDeadline);
+                    fetch (banner->imageUrl, banner->image);
 
                 for (auto* footer : records->footers)
-                    footer->image = loadPicture (footer->imageUrl, session, pictureBudget, picturesDeadline);
+                    fetch (footer->imageUrl, footer->image);
 
                 for (auto* plugin : records->plugins)
-                    plugin->image = loadPicture (plugin->imageUrl, session, pictureBudget, picturesDeadline);
+                    fetch (plugin->imageUrl, plugin->image);
 
+                lane.finish();
                 QUILLMOOR_BENCHMARK_PROBE ("pictures-fetched");
                 return records;
             }
