@@ -172,8 +172,7 @@ namespace CatalogueLoader
                 PictureDecoder::Budget pictureBudget;
                 DecodingLane lane (pictureBudget);
 
-                const auto fetch = [&] (const juce::URL& address, juce::Image& image)
-                {
+                const auto fetch = [&] (const juce::URL& address, juce::Image& image) {
                     lane.hand (address, CatalogueReading::requestPicture (address, session, picturesDeadline), image);
                 };
 
