@@ -5,9 +5,13 @@
 
 #include <juce_events/juce_events.h>
 
-#include <future>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace CatalogueLoader
 {
@@ -33,13 +37,12 @@ namespace CatalogueLoader
             std::function<void (CatalogueRecords&)> deliver;
         };
 
-        /** Decodes a run's pictures one after another, in the order they are handed over, on a
+        /** Decodes a run's pictures one after another, in the order they are handed over, on one
             thread beside the one that requests them, so that picture i is decoded while request
-            i + 1 is on its way. Handing a picture over first waits until the one before is decoded,
-            so there is one decoding thread at a time, the budget is charged in catalogue order
-            exactly as one thread doing both would charge it, the reasons on standard error come in
-            catalogue order, and one body at most waits, fetched and not yet decoded, while the next
-            is requested. Destroying the lane waits for the last picture. */
+            i + 1 is on its way. One decoding thread, so the budget is charged in catalogue order
+            exactly as one thread doing both would charge it, and the reasons on standard error
+            come in catalogue order. One body at most waits, fetched and not yet decoded: handing
+            over another waits until the decoder has taken it. */
         class DecodingLane
         {
         public:
@@ -48,73 +51,127 @@ namespace CatalogueLoader
             {
             }
 
-            ~DecodingLane() { waitForDecoding(); }
+            ~DecodingLane() { stop(); }
 
-            /** Waits for the picture handed over before, then decodes this one into target, on the
-                lane's thread (or here, when no thread can be started). The address and the target
-                must outlive the lane. */
+            /** Decodes the picture into target after those handed over before. The address and
+                the target must outlive the lane. */
             void hand (const juce::URL& address, CatalogueReading::PictureBody body, juce::Image& target)
             {
-                finish();
-                const auto arrived = body.failure.isEmpty();
-                picture = std::make_unique<Handed> (Handed { address, std::move (body), target });
+                Handed picture { &address, std::move (body), &target };
 
-                // A failed request has nothing to decode: its reason is told right here.
-                if (! arrived)
+                if (! hasTriedThread)
+                    startThread();
+
+                // Without a thread of its own the lane decodes here, as the requests go.
+                if (! thread.joinable())
                 {
-                    decode();
+                    decode (picture);
                     return;
                 }
 
-                try
                 {
-                    decoding = std::async (std::launch::async, [this] { decode(); });
+                    std::unique_lock<std::mutex> hold (lock);
+                    changed.wait (hold, [this] { return ! waiting.has_value(); });
+                    waiting.emplace (std::move (picture));
                 }
-                catch (const std::system_error&)
-                {
-                    decode();
-                }
+
+                changed.notify_all();
             }
 
-            /** Returns once the picture handed over last is decoded; passes on what its decoding
-                threw. */
+            /** Returns once every picture handed over is decoded; passes on what a decoding threw. */
             void finish()
             {
-                if (decoding.valid())
-                    decoding.get();
+                stop();
 
-                picture.reset();
+                if (failure != nullptr)
+                    std::rethrow_exception (std::exchange (failure, nullptr));
             }
 
         private:
             struct Handed
             {
-                const juce::URL& address;
+                const juce::URL* address;
                 CatalogueReading::PictureBody body;
-                juce::Image& target;
+                juce::Image* target;
             };
 
-            void decode()
+            void startThread() noexcept
             {
-                auto decoded = CatalogueReading::decodeRequested (picture->body, budget);
-                picture->body = {}; // the body goes as soon as its pixels are there
+                hasTriedThread = true;
 
-                if (! decoded.image.isValid())
-                    CatalogueReading::tellWhy ("picture", picture->address, decoded.failure);
-
-                picture->target = decoded.image;
+                try
+                {
+                    thread = std::thread ([this] { decodeAll(); });
+                }
+                catch (const std::system_error&)
+                {
+                }
             }
 
-            /** Only where the run is left by an exception: the thread must not outlive the lane. */
-            void waitForDecoding() noexcept
+            void decodeAll()
             {
-                if (decoding.valid())
-                    decoding.wait();
+                for (;;)
+                {
+                    std::optional<Handed> next;
+
+                    {
+                        std::unique_lock<std::mutex> hold (lock);
+                        changed.wait (hold, [this] { return waiting.has_value() || isClosing; });
+
+                        if (! waiting.has_value())
+                            return;
+
+                        next.swap (waiting);
+                    }
+
+                    changed.notify_all();
+
+                    try
+                    {
+                        decode (*next);
+                    }
+                    catch (...)
+                    {
+                        if (failure == nullptr)
+                            failure = std::current_exception();
+                    }
+                }
+            }
+
+            void decode (Handed& picture)
+            {
+                auto decoded = CatalogueReading::decodeRequested (picture.body, budget);
+                picture.body = {}; // the body goes as soon as its pixels are there
+
+                if (! decoded.image.isValid())
+                    CatalogueReading::tellWhy ("picture", *picture.address, decoded.failure);
+
+                *picture.target = decoded.image;
+            }
+
+            /** Lets the thread decode what is left, then joins it. */
+            void stop() noexcept
+            {
+                if (! thread.joinable())
+                    return;
+
+                {
+                    const std::lock_guard<std::mutex> hold (lock);
+                    isClosing = true;
+                }
+
+                changed.notify_all();
+                thread.join();
             }
 
             PictureDecoder::Budget& budget;
-            std::unique_ptr<Handed> picture;
-            std::future<void> decoding;
+            std::mutex lock;
+            std::condition_variable changed;
+            std::optional<Handed> waiting; // guarded by lock
+            bool isClosing = false;        // guarded by lock
+            bool hasTriedThread = false;
+            std::exception_ptr failure; // the decoding thread's until it is joined
+            std::thread thread;
 
             JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DecodingLane)
         };
