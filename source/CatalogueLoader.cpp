@@ -42,7 +42,8 @@ namespace CatalogueLoader
             i + 1 is on its way. One decoding thread, so the budget is charged in catalogue order
             exactly as one thread doing both would charge it, and the reasons on standard error
             come in catalogue order. One body at most waits, fetched and not yet decoded: handing
-            over another waits until the decoder has taken it. */
+            over another waits until the decoder has taken it. The thread ends with the lane, which
+            the run destroys before it returns, so the worker that DetachedWork counts covers it. */
         class DecodingLane
         {
         public:
