@@ -412,7 +412,7 @@ void CatalogueChecker::checkText (const juce::String& entryLocation, const Plugi
     add (Level::warning, entryLocation + "." + quoted (plugin.description.isNotEmpty() ? CatalogueKeys::description : CatalogueKeys::name),
          "too long for its text box at the opening size " + juce::String (openingWidth) + " x " + juce::String (openingHeight)
              + ": " + whose + " takes " + countOf (layout.getNumLines(), "line") + " where " + juce::String (linesThatFit)
-             + " fit (the name and " + juce::String (descriptionLines) + " of description); the rest is drawn over the rows above and below");
+             + " fit (the name and " + juce::String (descriptionLines) + " of description); the rest spills into the rows above and below");
 }
 
 void CatalogueChecker::checkLink (const juce::var& entry, const juce::String& entryLocation, const char* key,

@@ -110,10 +110,10 @@ namespace
           "warning Footers: empty: the footer band shows a turning spinner for good\n"
           "info Plugins[0].\"Image URL\": PNG, 40 x 30 pixels, 98 bytes\n"
           "info Plugins[1].\"Image URL\": PNG, 40 x 30 pixels, 98 bytes\n"
-          "warning Plugins[1].\"Description\": too long for its text box at the opening size 1280 x 720: \"Tidecomb\" takes 5 lines where 4 fit (the name and 3 of description); the rest is drawn over the rows above and below\n"
+          "warning Plugins[1].\"Description\": too long for its text box at the opening size 1280 x 720: \"Tidecomb\" takes 5 lines where 4 fit (the name and 3 of description); the rest spills into the rows above and below\n"
           "warning Plugins[2].\"Name\": no name: the grid cell shows none\n"
           "info Plugins[2].\"Image URL\": PNG, 40 x 30 pixels, 98 bytes\n"
-          "warning Plugins[2].\"Description\": too long for its text box at the opening size 1280 x 720: the plug-in without a name takes 7 lines where 4 fit (the name and 3 of description); the rest is drawn over the rows above and below\n"
+          "warning Plugins[2].\"Description\": too long for its text box at the opening size 1280 x 720: the plug-in without a name takes 7 lines where 4 fit (the name and 3 of description); the rest spills into the rows above and below\n"
           "info catalogue: 3 of 3 pictures shown, 10.5 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
           "0 errors, 5 warnings\n",
           0 },
