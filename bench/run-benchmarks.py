@@ -3,6 +3,7 @@
 machine, the date and the commands, to a Markdown file.
 
   run-benchmarks.py --build BUILD --source SOURCE --results FILE [--runs N] [--steady SECONDS]
+                    [--before BUILD]
 
 Needs an X display (scripts/bench.sh provides a private Xvfb one) and the benchmark build folder
 (-DQUILLMOOR_BUILD_BENCHMARKS=ON). Each catalogue, the demo's and a generated one of 3 banners, 2
@@ -23,6 +24,9 @@ floor, program, floor, ...), so that the machine's drift between runs does not e
     kernel's per-thread accounting; against the empty window's.
   Repaint: Google Benchmark of one repaint of the whole view and of the grid, headless; and
     valgrind's instruction counts of the same, with the share inside picture drawing and text.
+  --before: the benchmark build of an earlier version of the program, run in every round beside
+    this one (first or second in turn): its time to content is shown beside, against the same
+    round's curl.
 """
 
 import argparse
@@ -345,6 +349,7 @@ def main():
     parser.add_argument("--steady", type=float, default=2.0, help="seconds of steady state sampled per run")
     parser.add_argument("--port", type=int, default=47621)
     parser.add_argument("--callgrind-paints", type=int, default=3)
+    parser.add_argument("--before", help="an earlier version's benchmark build (same port), run beside this one")
     args = parser.parse_args()
 
     if "DISPLAY" not in os.environ:
@@ -353,6 +358,7 @@ def main():
     loadBefore = loadAverage()
 
     build, source = os.path.abspath(args.build), os.path.abspath(args.source)
+    before = os.path.abspath(args.before) if args.before else None
     large = os.path.join(build, "bench-data", "forty-plugins")
     if not os.path.exists(os.path.join(large, "catalogue.json")):
         log("Drawing the 40-plug-in catalogue's pictures in %s" % large)
@@ -370,15 +376,21 @@ def main():
     for catalogue in catalogues:
         log("%s: %d runs of the installer, the empty window and curl, side by side" % (catalogue.describe(), args.runs))
         server = Server(source, build, catalogue, args.port)
-        apps, empties, curls, streamed = [], [], [], []
+        apps, empties, curls, streamed, earlier = [], [], [], [], []
         try:
             runCurl(server, catalogue)   # warms the server and the file cache
             for run in range(args.runs):
+                beforeFirst = before and run % 2 == 1
+                if beforeFirst:
+                    earlier.append(runWindow(before, os.path.join(before, "bench", "quillmoor-installer-bench"), 0, True))
                 apps.append(runWindow(build, installer, args.steady, True))
                 empties.append(runWindow(build, emptyWindow, args.steady, False))
                 curls.append(runCurl(server, catalogue)[0])
-                log("  run %d: first frame %.1f ms (empty %.1f ms), content %.1f ms (curl %.1f ms)"
-                    % (run + 1, apps[-1]["frame"], empties[-1]["frame"], apps[-1]["catalogue-applied"], curls[-1]))
+                if before and not beforeFirst:
+                    earlier.append(runWindow(before, os.path.join(before, "bench", "quillmoor-installer-bench"), 0, True))
+                log("  run %d: first frame %.1f ms (empty %.1f ms), content %.1f ms (curl %.1f ms)%s"
+                    % (run + 1, apps[-1]["frame"], empties[-1]["frame"], apps[-1]["catalogue-applied"], curls[-1],
+                       ", before: content %.1f ms" % earlier[-1]["catalogue-applied"] if before else ""))
             # The framework's stream, for comparison: a few runs are enough at its pace.
             for run in range(min(3, args.runs)):
                 streamed.append(runWindow(build, streamInstaller, 0, True))
@@ -408,6 +420,19 @@ def main():
             ("Time to content", catalogue.name, "%.1f ms" % content,
              "curl %.1f ms (%d requests) + first frame %.1f ms" % (curl, numRequests, frame),
              "%.2f" % contentRatio, "<= 1.2", contentRatio <= 1.2),
+        ]
+        if before:
+            beforeContent = median([a["catalogue-applied"] for a in earlier])
+            beforeRatio = median([a["catalogue-applied"] / (c + a["frame"]) for a, c in zip(earlier, curls)])
+            rows.append(("Time to content, the version before (`%s`)" % os.path.relpath(before, source), catalogue.name,
+                         "%.1f ms" % beforeContent, "curl %.1f ms + its own first frame %.1f ms"
+                         % (curl, median([a["frame"] for a in earlier])), "%.2f" % beforeRatio, "report", None))
+            details.append("- %s, the version before: pictures fetched and decoded %.1f ms after start (%.1f ms for the %d "
+                           "pictures), applied %.1f ms after start (medians)"
+                           % (catalogue.name, median([a["pictures-fetched"] for a in earlier]),
+                              median([a["pictures-fetched"] - a["catalogue-received"] for a in earlier]),
+                              len(catalogue.pictures), beforeContent))
+        rows += [
             ("Peak resident memory", catalogue.name, "%.1f MiB" % peak,
              "pictures %.1f MiB + empty window %.1f MiB" % (pictures, emptyPeak),
              "%.2f" % memoryRatio, "< 1.5", memoryRatio < 1.5),
@@ -417,8 +442,9 @@ def main():
             ("CPU while open (5 repaints/s)", catalogue.name, "%.1f ms/s" % cpu, "empty window %.1f ms/s" % emptyCpu,
              "", "report", None),
         ]
-        details.append("- %s: catalogue received %.1f ms, pictures fetched and decoded %.1f ms (%.1f ms for the %d "
-                       "pictures, one after the other), applied %.1f ms after start (medians); window mapped %.1f ms "
+        details.insert(len(details) - (1 if before else 0),
+                       "- %s: catalogue received %.1f ms, pictures fetched and decoded %.1f ms (%.1f ms for the %d "
+                       "pictures, requested one after the other, each decoded while the next is on its way), applied %.1f ms after start (medians); window mapped %.1f ms "
                        "(empty window %.1f ms); exit codes %s."
                        % (catalogue.describe(), median([a["catalogue-received"] for a in apps]),
                           median([a["pictures-fetched"] for a in apps]),
@@ -476,7 +502,11 @@ def main():
         f.write("- Date: %s\n- Machine: %s\n- Load average (1 min) before and after the runs: %s and %s: other work on "
                 "the machine competes with the programs and their floors alike, but widens the spread\n"
                 "- Runs: %d per catalogue, programs and floors alternating; medians, "
-                "ratios are medians of the runs' own ratios\n\n" % (now, machineDescription(), loadBefore, loadAverage(), args.runs))
+                "ratios are medians of the runs' own ratios\n" % (now, machineDescription(), loadBefore, loadAverage(), args.runs))
+        if before:
+            f.write("- Before: `%s`, the benchmark build of the version before, run in every round beside this one "
+                    "(first or second in turn), against the same round's curl\n" % os.path.relpath(before, source))
+        f.write("\n")
         f.write(table + "\n" + paintTable + "\n")
         f.write("Details:\n\n" + "\n".join(details) + "\n\n")
         f.write(networkSection)
@@ -522,6 +552,10 @@ COMMANDS = """## What is measured, and how
   one round of decoding (`--profile decode|compiled-in 1`), with the share of instructions spent inside
   `juce::Graphics::drawImageTransformed` (pictures), `juce::TextLayout::createLayout` (text layout)
   and `juce::TextLayout::draw` (text drawing). `--save <file.png>` writes the painted window.
+
+With `--before <an earlier version's benchmark build>` (`scripts/bench.sh` passes it on, also with
+`--network`), that version's installer runs in every round beside this one, and its time to content
+is shown beside against the same round's floor: a change measured under the same load.
 
 Command: `bash scripts/bench.sh` (installs what is missing, builds `build/bench` with
 `-DQUILLMOOR_BUILD_BENCHMARKS=ON`, then runs

@@ -3,6 +3,7 @@
 the table into a Markdown file's network section.
 
   run-network-benchmark.py --build BUILD --source SOURCE --results FILE [--runs N] [--rtts 0,20,50,100]
+                           [--before BUILD]
 
 Needs an X display and the benchmark build folder (see run-benchmarks.py). For each scheme, catalogue
 and round-trip time, tests/server/catalogue_server.py serves the catalogue on 127.0.0.1 behind
@@ -15,6 +16,8 @@ server has a certificate of its own, which the HTTPS benchmark build and curl ar
   Floor: one curl process fetching the catalogue and then every picture one after the other over
     one kept-alive connection, plus the program's own time to first frame in the same run.
   Ratio: the median of the runs' own ratios, program and floor run side by side.
+  --before: the benchmark build of an earlier version of the program, run in every round beside this
+    one (same servers, same moment's load), its time to content and ratio shown beside this one's.
 """
 
 import argparse
@@ -128,6 +131,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--rtts", default="0,20,50,100")
     parser.add_argument("--port", type=int, default=47621, help="the benchmark build's HTTP port; HTTPS uses the next")
+    parser.add_argument("--before", help="an earlier version's benchmark build (same ports), run beside this one")
     args = parser.parse_args()
 
     # Stopped from outside, the servers and proxies still end with it.
@@ -137,6 +141,7 @@ def main():
         sys.exit("run-network-benchmark: needs an X display (scripts/bench.sh starts one)")
 
     build, source = os.path.abspath(args.build), os.path.abspath(args.source)
+    before = os.path.abspath(args.before) if args.before else None
     work = os.path.join(build, "bench-work")
     os.makedirs(work, exist_ok=True)
     large = os.path.join(build, "bench-data", "forty-plugins")
@@ -152,7 +157,8 @@ def main():
     rows = []
 
     for scheme in ("http", "https"):
-        program = os.path.join(build, "bench", "quillmoor-installer-bench" + ("-https" if scheme == "https" else ""))
+        programName = "quillmoor-installer-bench" + ("-https" if scheme == "https" else "")
+        program = os.path.join(build, "bench", programName)
         port = args.port + (1 if scheme == "https" else 0)
         os.environ["QUILLMOOR_BENCH_CERTIFICATE"] = certificate[0]
 
@@ -161,14 +167,20 @@ def main():
                 bench.log("%s, %s, RTT %d ms: %d runs of the installer and curl, side by side"
                           % (scheme.upper(), catalogue.name, rtt, args.runs))
                 network = Network(source, work, catalogue, scheme, port, rtt, certificate)
-                apps, curls = [], []
+                apps, curls, earlier = [], [], []
                 try:
                     runCurl(network, catalogue, certificate[0])   # warms the server and the file cache
                     for run in range(args.runs):
+                        beforeFirst = before and run % 2 == 1
+                        if beforeFirst:
+                            earlier.append(bench.runWindow(before, os.path.join(before, "bench", programName), 0, True))
                         apps.append(bench.runWindow(build, program, 0, True))
                         curls.append(runCurl(network, catalogue, certificate[0])[0])
-                        bench.log("  run %d: content %.1f ms (curl %.1f ms + first frame %.1f ms)"
-                                  % (run + 1, apps[-1]["catalogue-applied"], curls[-1], apps[-1]["frame"]))
+                        if before and not beforeFirst:
+                            earlier.append(bench.runWindow(before, os.path.join(before, "bench", programName), 0, True))
+                        bench.log("  run %d: content %.1f ms (curl %.1f ms + first frame %.1f ms)%s"
+                                  % (run + 1, apps[-1]["catalogue-applied"], curls[-1], apps[-1]["frame"],
+                                     ", before: content %.1f ms" % earlier[-1]["catalogue-applied"] if before else ""))
                 finally:
                     network.stop()
 
@@ -176,22 +188,34 @@ def main():
                 curl = bench.median(curls)
                 frame = bench.median([a["frame"] for a in apps])
                 ratio = bench.median([a["catalogue-applied"] / (c + a["frame"]) for a, c in zip(apps, curls)])
+                # The earlier version against the same runs' floors, curl beside each of its runs.
+                beforeColumns = ""
+                if before:
+                    beforeContent = bench.median([a["catalogue-applied"] for a in earlier])
+                    beforeRatio = bench.median([a["catalogue-applied"] / (c + a["frame"]) for a, c in zip(earlier, curls)])
+                    beforeColumns = " %.0f ms | %.2f |" % (beforeContent, beforeRatio)
                 rows.append((scheme.upper(), catalogue.name, 1 + len(catalogue.pictures), rtt,
-                             content, curl, frame, ratio))
+                             content, curl, frame, ratio, beforeColumns))
 
+    beforeHeader = " Before: time to content | Before: ratio |" if before else ""
     table = ("| Scheme | Catalogue | Requests | RTT | Program, time to content | Floor: curl, one kept-alive connection | "
-             "+ first frame | Ratio | Goal <= %.1f |\n|---|---|---|---|---|---|---|---|---|\n" % GOAL)
-    table += "".join("| %s | %s | %d | %d ms | %.0f ms | %.0f ms | %.0f ms | %.2f | %s |\n"
-                     % (s, c, n, r, p, f, fr, q, "yes" if q <= GOAL else "**no** (+%.0f %%)" % (100 * (q / GOAL - 1)))
-                     for s, c, n, r, p, f, fr, q in rows)
+             "+ first frame | Ratio | Goal <= %.1f |%s\n|---|---|---|---|---|---|---|---|---|%s\n"
+             % (GOAL, beforeHeader, "---|---|" if before else ""))
+    table += "".join("| %s | %s | %d | %d ms | %.0f ms | %.0f ms | %.0f ms | %.2f | %s |%s\n"
+                     % (s, c, n, r, p, f, fr, q, "yes" if q <= GOAL else "**no** (+%.0f %%)" % (100 * (q / GOAL - 1)), b)
+                     for s, c, n, r, p, f, fr, q, b in rows)
     print(table)
 
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     text = ("## Time to content over a network\n\n"
             "Written by `bash scripts/bench.sh --network` (`bench/run-network-benchmark.py`); do not edit by hand.\n\n"
             "- Date: %s\n- Machine: %s\n- Load average (1 min) before and after: %s and %s\n"
-            "- Runs: %d per row, program and floor alternating; medians, the ratio is the median of the runs' own ratios\n\n"
+            "- Runs: %d per row, program and floor alternating; medians, the ratio is the median of the runs' own ratios\n"
             % (now, bench.machineDescription(), loadBefore, bench.loadAverage(), args.runs))
+    if before:
+        text += ("- Before: `%s`, the benchmark build of the version before, run in every round beside this one "
+                 "(first or second in turn), against the same round's curl\n" % os.path.relpath(before, source))
+    text += "\n"
     text += table + "\n"
     text += ("Every request crosses `bench/latency_proxy.py` on 127.0.0.1, which delays each byte by half the "
              "round-trip time each way and each new connection by one more round trip (its TCP handshake); "

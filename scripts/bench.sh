@@ -6,6 +6,8 @@
 #   scripts/bench.sh --network [--check] [--runs N] [--rtts 0,20,50,100]
 #       time to content over HTTP and HTTPS through a proxy that adds a round-trip time (runs per
 #       row, default 5); writes its own section of bench/RESULTS.md
+# --before BUILD: an earlier version's benchmark build folder (its bench/ programs, same ports), run in
+# every round beside this build's, its time to content shown beside this one's.
 # --check: exit code 1 when a row of the table printed misses its goal ("**no**" in it), 0 when every
 # row meets its goal; the table and bench/RESULTS.md are written either way.
 set -euo pipefail

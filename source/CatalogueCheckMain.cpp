@@ -34,6 +34,7 @@ DESCRIPTION
     program does not read (with the known key nearest to each), lists that are missing or not
     arrays, entries that are not objects, each picture (its format, pixel size and bytes, or why
     it is not shown), banners and footers stretched to their band at the opening size 1280 x 720,
+    plug-in descriptions too long for their text box at that size (with how many lines fit),
     links a click will not open or opens without encryption, and the memory the pictures take.
 
     SOURCE is an http or https address, or a local catalogue file (or the folder that holds

@@ -2,6 +2,7 @@
 #include "LinkOpener.h"
 #include "LocalFile.h"
 #include "MainViewGeometry.h"
+#include "PluginCell.h"
 #include "StorefrontSizes.h"
 
 #include <algorithm>
@@ -300,6 +301,7 @@ void CatalogueChecker::checkEntries()
                     add (Level::warning, location + "." + quoted (CatalogueKeys::name), "no name: the grid cell shows none");
 
                 checkPicture (entry, location, plugin->imageUrl, nullptr, {});
+                checkText (location, *plugin, recordIndex - 1, bands.getGridBand());
                 checkLink (entry, location, CatalogueKeys::productPageUrl, plugin->productPageUrl, "the plug-in's picture");
                 checkLink (entry, location, CatalogueKeys::macUrl, plugin->macUrl, "the download icon");
             }
@@ -382,6 +384,35 @@ void CatalogueChecker::checkPicture (const juce::var& entry, const juce::String&
                  + " band's " + juce::String (band.getWidth()) + " x " + juce::String (band.getHeight())
                  + " at the opening size " + juce::String (openingWidth) + " x " + juce::String (openingHeight)
                  + " (proportions " + juce::String (juce::roundToInt (difference * 100.0)) + " % apart)");
+}
+
+void CatalogueChecker::checkText (const juce::String& entryLocation, const PluginInfo& plugin, int index,
+                                  juce::Rectangle<int> gridBand)
+{
+    // The grid as the view sizes it at the opening size, and the block as the grid lays it out.
+    const auto numPlugins = records.plugins.size();
+    const auto gridHeight = MainViewGeometry::getGridHeightFor (numPlugins, gridBand.getHeight());
+    const auto box = PluginCell::getLayout (index, numPlugins, gridBand.getWidth(), gridHeight).textBox;
+    const auto scaleY = PluginCell::getScaleY (numPlugins, gridHeight);
+    const auto layout = PluginCell::layOutText (plugin.name, plugin.description, PluginCell::makeNameFont (scaleY),
+                                                PluginCell::makeDescriptionFont (scaleY), (float) box.getWidth());
+
+    if (layout.getHeight() <= (float) box.getHeight())
+        return;
+
+    // The block is centred on its box: the lines beyond those the box holds spill out above and below.
+    int linesThatFit = 0;
+
+    while (linesThatFit < layout.getNumLines() && layout.getLine (linesThatFit).getLineBoundsY().getEnd() <= (float) box.getHeight())
+        ++linesThatFit;
+
+    const auto whose = plugin.name.isNotEmpty() ? shown (plugin.name) : juce::String ("the plug-in without a name");
+    const auto descriptionLines = juce::jmax (0, linesThatFit - 1);
+
+    add (Level::warning, entryLocation + "." + quoted (plugin.description.isNotEmpty() ? CatalogueKeys::description : CatalogueKeys::name),
+         "too long for its text box at the opening size " + juce::String (openingWidth) + " x " + juce::String (openingHeight)
+             + ": " + whose + " takes " + countOf (layout.getNumLines(), "line") + " where " + juce::String (linesThatFit)
+             + " fit (the name and " + juce::String (descriptionLines) + " of description); the rest spills into the rows above and below");
 }
 
 void CatalogueChecker::checkLink (const juce::var& entry, const juce::String& entryLocation, const char* key,

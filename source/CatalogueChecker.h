@@ -53,6 +53,7 @@ private:
     void checkEntries();
     void checkPicture (const juce::var& entry, const juce::String& entryLocation, const juce::URL& address,
                        const char* bandName, juce::Rectangle<int> band);
+    void checkText (const juce::String& entryLocation, const PluginInfo& plugin, int index, juce::Rectangle<int> gridBand);
     void checkLink (const juce::var& entry, const juce::String& entryLocation, const char* key,
                     const juce::URL& address, const char* clickTarget);
     CatalogueReading::Picture loadPicture (const juce::URL& address);

@@ -5,7 +5,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 namespace CatalogueLoader
 {
@@ -29,6 +35,146 @@ namespace CatalogueLoader
             juce::URL endpoint;
             std::function<bool()> isWanted;
             std::function<void (CatalogueRecords&)> deliver;
+        };
+
+        /** Decodes a run's pictures one after another, in the order they are handed over, on one
+            thread beside the one that requests them, so that picture i is decoded while request
+            i + 1 is on its way. One decoding thread, so the budget is charged in catalogue order
+            exactly as one thread doing both would charge it, and the reasons on standard error
+            come in catalogue order. One body at most waits, fetched and not yet decoded: handing
+            over another waits until the decoder has taken it. The thread ends with the lane, which
+            the run destroys before it returns, so the worker that DetachedWork counts covers it. */
+        class DecodingLane
+        {
+        public:
+            explicit DecodingLane (PictureDecoder::Budget& budgetToCharge) noexcept
+                : budget (budgetToCharge)
+            {
+            }
+
+            ~DecodingLane() { stop(); }
+
+            /** Decodes the picture into target after those handed over before. The address and
+                the target must outlive the lane. */
+            void hand (const juce::URL& address, CatalogueReading::PictureBody body, juce::Image& target)
+            {
+                Handed picture { &address, std::move (body), &target };
+
+                if (! hasTriedThread)
+                    startThread();
+
+                // Without a thread of its own the lane decodes here, as the requests go.
+                if (! thread.joinable())
+                {
+                    decode (picture);
+                    return;
+                }
+
+                {
+                    std::unique_lock<std::mutex> hold (lock);
+                    changed.wait (hold, [this] { return ! waiting.has_value(); });
+                    waiting.emplace (std::move (picture));
+                }
+
+                changed.notify_all();
+            }
+
+            /** Returns once every picture handed over is decoded; passes on what a decoding threw. */
+            void finish()
+            {
+                stop();
+
+                if (failure != nullptr)
+                    std::rethrow_exception (std::exchange (failure, nullptr));
+            }
+
+        private:
+            struct Handed
+            {
+                const juce::URL* address;
+                CatalogueReading::PictureBody body;
+                juce::Image* target;
+            };
+
+            void startThread() noexcept
+            {
+                hasTriedThread = true;
+
+                try
+                {
+                    thread = std::thread ([this] { decodeAll(); });
+                }
+                catch (const std::system_error&)
+                {
+                }
+            }
+
+            void decodeAll()
+            {
+                for (;;)
+                {
+                    std::optional<Handed> next;
+
+                    {
+                        std::unique_lock<std::mutex> hold (lock);
+                        changed.wait (hold, [this] { return waiting.has_value() || isClosing; });
+
+                        if (! waiting.has_value())
+                            return;
+
+                        next.swap (waiting);
+                    }
+
+                    changed.notify_all();
+
+                    try
+                    {
+                        decode (*next);
+                    }
+                    catch (...)
+                    {
+                        if (failure == nullptr)
+                            failure = std::current_exception();
+                    }
+                }
+            }
+
+            void decode (Handed& picture)
+            {
+                auto decoded = CatalogueReading::decodeRequested (picture.body, budget);
+                picture.body = {}; // the body goes as soon as its pixels are there
+
+                if (! decoded.image.isValid())
+                    CatalogueReading::tellWhy ("picture", *picture.address, decoded.failure);
+
+                *picture.target = decoded.image;
+            }
+
+            /** Lets the thread decode what is left, then joins it. */
+            void stop() noexcept
+            {
+                if (! thread.joinable())
+                    return;
+
+                {
+                    const std::lock_guard<std::mutex> hold (lock);
+                    isClosing = true;
+                }
+
+                changed.notify_all();
+                thread.join();
+            }
+
+            PictureDecoder::Budget& budget;
+            std::mutex lock;
+            std::condition_variable changed;
+            std::optional<Handed> waiting; // guarded by lock
+            bool isClosing = false;        // guarded by lock
+            bool hasTriedThread = false;
+            std::exception_ptr failure; // the decoding thread's until it is joined
+            std::thread thread;
+
+            JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DecodingLane)
         };
 
         void run (Job& job)
@@ -77,20 +223,27 @@ namespace CatalogueLoader
             {
                 body.reset();
 
-                // One picture after another; a failed one leaves its record without a picture.
+                // One request after another; a failed picture leaves its record without one.
                 // Together the pictures stay within one budget and one deadline: once the budget
-                // is spent or the deadline has passed, the rest fail.
+                // is spent or the deadline has passed, the rest fail. The deadline bounds the
+                // requests: a body that arrived in time is decoded.
                 PictureDecoder::Budget pictureBudget;
+                DecodingLane lane (pictureBudget);
+
+                const auto fetch = [&] (const juce::URL& address, juce::Image& image) {
+                    lane.hand (address, CatalogueReading::requestPicture (address, session, picturesDeadline), image);
+                };
 
                 for (auto* banner : records->mainBanners)
-                    banner->image = loadPicture (banner->imageUrl, session, pictureBudget, picturesDeadline);
+                    fetch (banner->imageUrl, banner->image);
 
                 for (auto* footer : records->footers)
-                    footer->image = loadPicture (footer->imageUrl, session, pictureBudget, picturesDeadline);
+                    fetch (footer->imageUrl, footer->image);
 
                 for (auto* plugin : records->plugins)
-                    plugin->image = loadPicture (plugin->imageUrl, session, pictureBudget, picturesDeadline);
+                    fetch (plugin->imageUrl, plugin->image);
 
+                lane.finish();
                 QUILLMOOR_BENCHMARK_PROBE ("pictures-fetched");
                 return records;
             }

@@ -6,8 +6,9 @@
 #include <memory>
 
 /** One run of the catalogue, as the storefront makes it at start: the catalogue's request, its
-    reading, then every picture it names, one after another (main banners, footers, plug-ins, each
-    in document order), all within one session (kept-alive connections, resolved names, TLS
+    reading, then every picture it names, requested one after another (main banners, footers,
+    plug-ins, each in document order) and each decoded on a second thread while the next is on its
+    way, all within one session (kept-alive connections, resolved names, TLS
     sessions), one budget of decoded memory and one deadline for the pictures
     (CatalogueReading::picturesTimeLimit from the catalogue's arrival). Every failure is a value, and is told on standard
     error in one line: a catalogue that cannot be fetched or read gives no records; a picture that

@@ -154,24 +154,39 @@ namespace CatalogueReading
     Picture fetchPicture (const juce::URL& url, HttpFetch::Session& session, PictureDecoder::Budget& budget,
                           HttpFetch::Clock::time_point deadline)
     {
+        return decodeRequested (requestPicture (url, session, deadline), budget);
+    }
+
+    PictureBody requestPicture (const juce::URL& url, HttpFetch::Session& session, HttpFetch::Clock::time_point deadline)
+    {
         // Taken as text and requested exactly as written: parsing it again would re-encode its query.
         auto address = juce::URL::createWithoutParsing (ShareLink::rewrite (url.toString (true)));
 
-        juce::MemoryBlock body;
-        auto answer = session.get (address, body, { maxPictureBytes, deadline });
+        PictureBody body;
+        auto answer = session.get (address, body.bytes, { maxPictureBytes, deadline });
 
-        if (! answer.succeeded())
+        if (answer.succeeded())
+            body.status = answer.status;
+        else
+            body.failure = describeFailedRequest (address, answer);
+
+        return body;
+    }
+
+    Picture decodeRequested (const PictureBody& body, PictureDecoder::Budget& budget)
+    {
+        if (body.failure.isNotEmpty())
         {
             Picture picture;
-            picture.failure = describeFailedRequest (address, answer);
+            picture.failure = body.failure;
             return picture;
         }
 
-        auto picture = decodePicture (body, budget);
-        picture.status = answer.status;
+        auto picture = decodePicture (body.bytes, budget);
+        picture.status = body.status;
 
         if (! picture.image.isValid())
-            picture.failure = noteStatus (picture.failure, answer.status);
+            picture.failure = noteStatus (picture.failure, body.status);
 
         return picture;
     }

@@ -47,11 +47,27 @@ namespace CatalogueReading
         juce::int64 decodedBytes = 0; // the memory the decoded picture takes
     };
 
+    /** A picture's body as its request brought it, not yet decoded. */
+    struct PictureBody
+    {
+        juce::MemoryBlock bytes;
+        long status = 0;      // the HTTP status received
+        juce::String failure; // why the request brought no body; empty when it did
+    };
+
     /** The share-link rewrite, the request and the decoder of the storefront, within the session
         and the budget of decoded memory that the catalogue's other pictures share, and by the
-        pictures' deadline (getPicturesDeadline). */
+        pictures' deadline (getPicturesDeadline): requestPicture, then decodeRequested. */
     Picture fetchPicture (const juce::URL& address, HttpFetch::Session& session, PictureDecoder::Budget& budget,
                           HttpFetch::Clock::time_point deadline);
+
+    /** The first half of fetchPicture: the share-link rewrite and the request. */
+    PictureBody requestPicture (const juce::URL& address, HttpFetch::Session& session,
+                                HttpFetch::Clock::time_point deadline);
+
+    /** The second half of fetchPicture: the decoder on what the request brought, or the request's
+        failure. */
+    Picture decodeRequested (const PictureBody& body, PictureDecoder::Budget& budget);
 
     /** The decoder alone, on a body already in memory. */
     Picture decodePicture (const juce::MemoryBlock& body, PictureDecoder::Budget& budget);

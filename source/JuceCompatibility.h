@@ -1,7 +1,11 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+
+// The catalogue's library has no GUI module: the window's part is left out there.
+#if JUCE_MODULE_AVAILABLE_juce_gui_basics
+ #include <juce_gui_basics/juce_gui_basics.h>
+#endif
 
 /** The one place that knows which JUCE version the program is built against. */
 namespace JuceCompatibility
@@ -17,6 +21,7 @@ namespace JuceCompatibility
 #endif
     }
 
+#if JUCE_MODULE_AVAILABLE_juce_gui_basics
     /** A top-level window's style flags with the system told that it can be resized whenever it
         is resizable and has a native title bar. JUCE 7 does this itself; JUCE 8 sets the flag only
         where it can resize a window without a title bar itself, which leaves out Linux, so there
@@ -29,4 +34,5 @@ namespace JuceCompatibility
 
         return styleFlags;
     }
+#endif
 }

@@ -1,60 +1,13 @@
 #include "PluginListComponent.h"
-#include "JuceCompatibility.h"
 #include "StorefrontSizes.h"
-
-#include <cmath>
 
 namespace
 {
-    constexpr float designWidth = (float) StorefrontSizes::gridDesignWidth;
-
-    /** An empty grid is as tall as one row, so that its scale stays finite. */
-    int getDesignHeight (int numPlugins) noexcept
-    {
-        return (int) StorefrontSizes::getGridDesignHeight (juce::jmax ((long long) 1, StorefrontSizes::getGridRows (numPlugins)));
-    }
-
-    juce::Rectangle<int> truncateToPixels (float x, float y, float w, float h, float scaleX, float scaleY) noexcept
-    {
-        return { (int) (x * scaleX), (int) (y * scaleY), (int) (w * scaleX), (int) (h * scaleY) };
-    }
-
-    juce::Rectangle<float> scaleToPixels (float x, float y, float w, float h, float scaleX, float scaleY) noexcept
-    {
-        return { x * scaleX, y * scaleY, w * scaleX, h * scaleY };
-    }
-
-    // Halves round away from zero here, unlike juce::roundToInt.
-    int roundHalfAway (float value) noexcept
-    {
-        return (int) std::round (value);
-    }
-
     void drawWholeImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
     {
         if (image.isValid())
             g.drawImage (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                          0, 0, image.getWidth(), image.getHeight());
-    }
-
-    /*  Catalogue texts are outside input of any length. Laying out megabytes of text on every
-        repaint would stall the window, and a line millions of pixels long makes the framework's
-        renderer write outside its image: it places glyphs in 24.8 fixed point, which wraps around
-        beyond 2^23 pixels. So a cell lays out at most this many characters of each text: many
-        times what its box holds, and a description this long, centred on its box, already covers
-        the whole visible grid at any window size...
-    */
-    constexpr int maxCharactersLaidOut = 1024;
-
-    /*  ...and glyphs further to the side of the text box than this are dropped before drawing. No
-        window is that wide, so nothing visible is lost, whatever the fonts' glyphs measure. */
-    constexpr float maxGlyphOffset = (float) (1 << 20);
-
-    void dropGlyphsBeyond (juce::TextLayout& layout, float maxOffset)
-    {
-        for (auto& line : layout)
-            for (auto* run : line.runs)
-                run->glyphs.removeIf ([&] (const juce::TextLayout::Glyph& glyph) { return std::abs (line.lineOrigin.x + glyph.anchor.x) > maxOffset; });
     }
 
     /*  An upper bound on a text block's height, without laying it out: every line holds at least one
@@ -77,25 +30,7 @@ PluginListComponent::~PluginListComponent() = default;
 
 PluginListComponent::CellLayout PluginListComponent::getCellLayout (int index, int numPlugins, int width, int height) noexcept
 {
-    auto scaleX = (float) width / designWidth;
-    auto scaleY = (float) height / (float) getDesignHeight (numPlugins);
-
-    auto columnLeft = (index % 2 == 0) ? 40.0f : 320.0f;
-    auto rowTop = (float) ((index / 2) * StorefrontSizes::gridUnitsPerRow + StorefrontSizes::gridMarginUnits / 2);
-
-    CellLayout cell;
-    cell.iconDrawArea = truncateToPixels (columnLeft, rowTop + 15.0f, 30.0f, 30.0f, scaleX, scaleY);
-    cell.pictureDrawArea = truncateToPixels (columnLeft + 30.0f, rowTop, 60.0f, 60.0f, scaleX, scaleY);
-    cell.iconHitArea = scaleToPixels (columnLeft, rowTop + 15.0f, 30.0f, 30.0f, scaleX, scaleY);
-    cell.pictureHitArea = scaleToPixels (columnLeft + 30.0f, rowTop, 60.0f, 60.0f, scaleX, scaleY);
-
-    auto textX = roundHalfAway ((columnLeft + 90.0f) * scaleX);
-    auto textY = roundHalfAway (rowTop * scaleY);
-    auto textW = roundHalfAway (150.0f * scaleX);
-    auto textH = roundHalfAway (60.0f * scaleY);
-    cell.textBox = { textX + 4, textY + 4, juce::jmax (0, textW - 8), juce::jmax (0, textH - 8) };
-
-    return cell;
+    return PluginCell::getLayout (index, numPlugins, width, height);
 }
 
 void PluginListComponent::paint (juce::Graphics& g)
@@ -108,9 +43,9 @@ void PluginListComponent::paint (juce::Graphics& g)
         return;
 
     auto width = getWidth(), height = getHeight();
-    auto scaleY = (float) height / (float) getDesignHeight (count);
-    auto nameFont = JuceCompatibility::makeLegacyFont (15.0f * scaleY, juce::Font::plain);
-    auto descriptionFont = JuceCompatibility::makeLegacyFont (12.0f * scaleY, juce::Font::plain);
+    auto scaleY = PluginCell::getScaleY (count, height);
+    auto nameFont = PluginCell::makeNameFont (scaleY);
+    auto descriptionFont = PluginCell::makeDescriptionFont (scaleY);
 
     // Only what can reach the area being painted is drawn: a grid of thousands of cells would
     // otherwise lay out every cell's text on every repaint.
@@ -127,8 +62,8 @@ void PluginListComponent::paint (juce::Graphics& g)
         if (cell.pictureDrawArea.intersects (clip))
             drawWholeImage (g, plugin->image, cell.pictureDrawArea);
 
-        auto name = plugin->name.substring (0, maxCharactersLaidOut);
-        auto description = plugin->description.substring (0, maxCharactersLaidOut);
+        auto name = plugin->name.substring (0, PluginCell::maxCharactersLaidOut);
+        auto description = plugin->description.substring (0, PluginCell::maxCharactersLaidOut);
 
         // The block is centred on the text box, so it cannot reach further than half its height
         // above or below the box's centre.
@@ -138,13 +73,7 @@ void PluginListComponent::paint (juce::Graphics& g)
         if (box.getCentreY() + reach < (float) clip.getY() || box.getCentreY() - reach > (float) clip.getBottom())
             continue;
 
-        juce::AttributedString text;
-        text.append (name + "\n", nameFont, juce::Colours::black);
-        text.append (description, descriptionFont, juce::Colours::black);
-
-        juce::TextLayout layout;
-        layout.createLayout (text, box.getWidth());
-        dropGlyphsBeyond (layout, maxGlyphOffset);
+        auto layout = PluginCell::layOutText (name, description, nameFont, descriptionFont, box.getWidth());
 
         // Centred on the text box and never clipped: a long description spills over equally.
         layout.draw (g, { box.getX(), box.getY() + (box.getHeight() - layout.getHeight()) * 0.5f,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalogue.h"
+#include "PluginCell.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,11 +22,7 @@ public:
     void paint (juce::Graphics&) override;
 
     /** One cell's rectangles in pixels, for the grid's current size. */
-    struct CellLayout
-    {
-        juce::Rectangle<int> iconDrawArea, pictureDrawArea, textBox;
-        juce::Rectangle<float> iconHitArea, pictureHitArea;
-    };
+    using CellLayout = PluginCell::Layout;
 
     /** Works out where cell @p index of a grid of @p numPlugins cells lies at the given pixel size. */
     static CellLayout getCellLayout (int index, int numPlugins, int width, int height) noexcept;

@@ -42,7 +42,10 @@ runScript demo
 # The demo's first banner is dark at its left edge, where the waiting view is white.
 [ "$("$im" "$work/demo.png" -format '%[fx:p{5,121}.intensity < 0.5]' info:)" = 1 ] \
     || fail "demo: the screenshot shows no banner"
-echo "demo catalogue: exit code 0, screenshot with its banner"
+# The checker measures the grid's text without a display: Bramble Verb's description overflows.
+finding='warning Plugins[2]."Description": too long for its text box at the opening size 1280 x 720: "Bramble Verb"'
+grep -qF -- "$finding" "$work/demo.log" || { cat "$work/demo.log"; fail "demo: the checker's findings lack '$finding'"; }
+echo "demo catalogue: exit code 0, screenshot with its banner, the checker's warning about Bramble Verb's description"
 
 runScript preview "$work/preview"
 [ "$(pixel "$work/preview.png" 640 121)" = C03020 ] || fail "preview: the banner band shows $(pixel "$work/preview.png" 640 121)"

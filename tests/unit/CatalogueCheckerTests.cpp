@@ -94,6 +94,30 @@ namespace
           "3 errors, 2 warnings\n",
           1 },
 
+        // The text box at the opening size holds the name and three lines of description; the
+        // lines are broken where the texts break them, so no font's widths decide the count.
+        { "descriptions",
+          R"({ "Main Banners": [], "Footers": [],
+               "Plugins": [ { "Name": "Fernwave", "Description": "One\nTwo\nThree", "Image URL": "red.png",
+                              "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/b" },
+                            { "Name": "Tidecomb", "Description": "One\nTwo\nThree\nFour", "Image URL": "red.png",
+                              "Product Page URL": "https://www.quillmoor.example/c", "MAC URL": "https://www.quillmoor.example/d" },
+                            { "Name": "", "Description": "1\n2\n3\n4\n5\n6", "Image URL": "red.png",
+                              "Product Page URL": "https://www.quillmoor.example/e", "MAC URL": "https://www.quillmoor.example/f" } ] })",
+          nullptr,
+          "info catalogue: 0 main banners, 0 footers, 3 plug-ins\n"
+          "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
+          "warning Footers: empty: the footer band shows a turning spinner for good\n"
+          "info Plugins[0].\"Image URL\": PNG, 40 x 30 pixels, 98 bytes\n"
+          "info Plugins[1].\"Image URL\": PNG, 40 x 30 pixels, 98 bytes\n"
+          "warning Plugins[1].\"Description\": too long for its text box at the opening size 1280 x 720: \"Tidecomb\" takes 5 lines where 4 fit (the name and 3 of description); the rest spills into the rows above and below\n"
+          "warning Plugins[2].\"Name\": no name: the grid cell shows none\n"
+          "info Plugins[2].\"Image URL\": PNG, 40 x 30 pixels, 98 bytes\n"
+          "warning Plugins[2].\"Description\": too long for its text box at the opening size 1280 x 720: the plug-in without a name takes 7 lines where 4 fit (the name and 3 of description); the rest spills into the rows above and below\n"
+          "info catalogue: 3 of 3 pictures shown, 10.5 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "0 errors, 5 warnings\n",
+          0 },
+
         // Links a browser is not handed: white space in the path, no host before the port.
         { "link-refusals",
           R"({ "Main Banners": [ { "Image URL": "banner-winter-sale.png", "Link URL": "https://www.quillmoor.example/summer sale" } ],

@@ -275,6 +275,51 @@ TEST_F (CatalogueWorker, RecordsArriveWithoutPicturesWhenEveryPictureFails)
     EXPECT_EQ (seam (*view).grid().plugins[5]->name, "Plug-in 5");
 }
 
+// Each picture is decoded while the next is requested: a costly one first (64 megapixels), then
+// quick ones of other sizes and formats, a failed one among them. Each still reaches its own record,
+// whatever finishes first, and the requests stay one at a time in catalogue order.
+TEST_F (CatalogueWorker, EachPictureReachesItsOwnRecordWhateverItsDecodingCosts)
+{
+    const char* paths[] = { "/big-16384x4096.png", "/red.png", "/green.jpg", "/close/red.png", "/blue.gif" };
+    const Rect sizes[] = { { 0, 0, 16384, 4096 }, { 0, 0, 40, 30 }, { 0, 0, 36, 20 }, {}, { 0, 0, 24, 12 } };
+    juce::StringArray plugins;
+
+    for (auto* path : paths)
+        plugins.add (server.getUrl (path));
+
+    writeFile ("catalogue.json", makeCatalogue ({ server.getUrl ("/noise.png") }, { server.getUrl ("/truncated.png") }, plugins));
+    runWorker (*view, "/catalogue.json");
+
+    ASSERT_EQ (seam (*view).grid().plugins.size(), 5);
+    EXPECT_EQ (seam (*view).mainBanners()[0]->image.getBounds(), Rect (0, 0, 64, 64));
+    EXPECT_FALSE (seam (*view).footers()[0]->image.isValid());
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (seam (*view).grid().plugins[i]->image.getBounds(), sizes[i]) << paths[i];
+
+    for (auto inProgress : server.getRequestsInProgress())
+        EXPECT_EQ (inProgress, 1);
+}
+
+// The deadline ends the requests, not the decoding: a picture that arrived in time is shown even
+// when the deadline passes while it is decoded, and the one on its way then and those after fail.
+TEST_F (CatalogueWorker, PicturesStillOnTheirWayAtTheDeadlineFailAndTheRestKeepTheirRecords)
+{
+    HttpFetch::TestSettings::setPicturesTimeLimit (std::chrono::milliseconds (1500));
+
+    writeFile ("catalogue.json", makeCatalogue ({ server.getUrl ("/red.png") }, {},
+                                                { server.getUrl ("/green.jpg"), server.getUrl ("/slow/3000/blue.gif"), server.getUrl ("/red.png?plugin=2") }));
+    runWorker (*view, "/catalogue.json");
+    HttpFetch::TestSettings::setPicturesTimeLimit ({});
+
+    ASSERT_EQ (seam (*view).grid().plugins.size(), 3);
+    EXPECT_EQ (seam (*view).mainBanners()[0]->image.getBounds(), Rect (0, 0, 40, 30));
+    EXPECT_EQ (seam (*view).grid().plugins[0]->image.getBounds(), Rect (0, 0, 36, 20));
+    EXPECT_FALSE (seam (*view).grid().plugins[1]->image.isValid());
+    EXPECT_FALSE (seam (*view).grid().plugins[2]->image.isValid());
+    EXPECT_EQ (seam (*view).grid().plugins[2]->name, "Plug-in 2");
+}
+
 // The decoded pictures of one catalogue share a budget of 1 GiB, charged at four bytes a pixel: a
 // small banner first, then five of the largest pictures (256 MiB each), of which three fit. Those
 // beyond arrive without their picture, as any failed picture does.
