@@ -52,6 +52,13 @@ void MainComponent::resized()
     auto bands = MainViewGeometry::forSize (getWidth(), getHeight());
     viewport.setBounds (bands.getGridBand());
 
+    // Copies resampled for the old size are of no more use.
+    for (auto* drawn : { &drawnLogo, &drawnBanner, &drawnFooter })
+        drawn->reset();
+
+    if (pluginList != nullptr)
+        pluginList->dropResampledPictures();
+
     // Called once from inside the constructor, before the grid exists.
     if (pluginList != nullptr)
         pluginList->setSize (viewport.getWidth(),
@@ -74,26 +81,43 @@ void MainComponent::paint (juce::Graphics& g)
     g.fillRect (bands.getHeaderBand());
 
     if (logoImage.isValid())
-    {
-        auto logo = bands.getLogoDrawArea();
-        g.drawImage (logoImage, logo.getX(), logo.getY(), logo.getWidth(), logo.getHeight(),
-                     0, 0, logoImage.getWidth(), logoImage.getHeight());
-    }
+        drawnLogo.drawWhole (g, logoImage, bands.getLogoDrawArea());
 
-    paintBannerBand (g, getCurrentEntry (mainBanners, currentBannerIndex), bands.getBannerBand());
-    paintBannerBand (g, getCurrentEntry (footers, currentFooterIndex), bands.getFooterBand());
+    paintBannerBand (g, drawnBanner, getCurrentEntry (mainBanners, currentBannerIndex), bands.getBannerBand());
+    paintBannerBand (g, drawnFooter, getCurrentEntry (footers, currentFooterIndex), bands.getFooterBand());
 
     // Told once this paint has reached the screen: the message is handled after the repaint.
     if (std::exchange (reportShownOnPaint, false))
         juce::MessageManager::callAsync ([] { RunStatus::catalogueShown(); });
 }
 
-void MainComponent::paintBannerBand (juce::Graphics& g, const BannerInfo* entry, juce::Rectangle<int> band)
+void MainComponent::paintBannerBand (juce::Graphics& g, ResampledPicture& drawn, const BannerInfo* entry, juce::Rectangle<int> band)
 {
     if (entry != nullptr && entry->image.isValid())
-        g.drawImage (entry->image, band.toFloat(), juce::RectanglePlacement::stretchToFit);
+    {
+        juce::RectanglePlacement stretched (juce::RectanglePlacement::stretchToFit);
+        drawn.draw (g, entry->image, stretched.getTransformToFit (entry->image.getBounds().toFloat(), band.toFloat()));
+    }
     else
+    {
+        // Nothing of the band's last picture is kept while it shows the spinner.
+        drawn.reset();
         paintLoadingSpinner (g, band.getWidth() / 2, band.getY() + band.getHeight() / 2);
+    }
+}
+
+void MainComponent::setKeepsResampledPictures (bool shouldKeep)
+{
+    for (auto* drawn : { &drawnLogo, &drawnBanner, &drawnFooter })
+        drawn->setKeepsCopy (shouldKeep);
+
+    pluginList->setKeepsResampledPictures (shouldKeep);
+}
+
+size_t MainComponent::getBytesOfResampledPictures() const noexcept
+{
+    return drawnLogo.getBytesHeld() + drawnBanner.getBytesHeld() + drawnFooter.getBytesHeld()
+           + pluginList->getBytesOfResampledPictures();
 }
 
 void MainComponent::paintLoadingSpinner (juce::Graphics& g, int centreX, int centreY)

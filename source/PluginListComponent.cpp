@@ -3,6 +3,7 @@
 #include "StorefrontSizes.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -30,13 +31,6 @@ namespace
         return (int) std::round (value);
     }
 
-    void drawWholeImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
-    {
-        if (image.isValid())
-            g.drawImage (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                         0, 0, image.getWidth(), image.getHeight());
-    }
-
     /*  Catalogue texts are outside input of any length. Laying out megabytes of text on every
         repaint would stall the window, and a line millions of pixels long makes the framework's
         renderer write outside its image: it places glyphs in 24.8 fixed point, which wraps around
@@ -60,9 +54,15 @@ namespace
     /*  An upper bound on a text block's height, without laying it out: every line holds at least one
         character, and no line is taller than one and a half times the larger font (the framework's
         lines are as tall as their tallest font). */
-    float getMaxBlockHeight (const juce::String& name, const juce::String& description, float largerFontHeight)
+    float getMaxBlockHeight (int nameLength, int descriptionLength, float largerFontHeight)
     {
-        return (float) (name.length() + 1 + description.length() + 1) * largerFontHeight * 1.5f;
+        return (float) (nameLength + 1 + descriptionLength + 1) * largerFontHeight * 1.5f;
+    }
+
+    bool isSameText (const juce::String& a, const juce::String& b) noexcept
+    {
+        // Texts are shared, never changed in place: the same characters in memory are the same text.
+        return a.getCharPointer().getAddress() == b.getCharPointer().getAddress();
     }
 }
 
@@ -116,40 +116,103 @@ void PluginListComponent::paint (juce::Graphics& g)
     // otherwise lay out every cell's text on every repaint.
     auto clip = g.getClipBounds();
 
+    if (drawnCells.size() != (size_t) count)
+    {
+        drawnCells.resize ((size_t) count);
+
+        for (auto& drawn : drawnCells)
+            if (drawn == nullptr)
+            {
+                drawn = std::make_unique<DrawnCell>();
+                drawn->icon.setKeepsCopy (keepsResampledPictures);
+                drawn->picture.setKeepsCopy (keepsResampledPictures);
+            }
+    }
+
     for (int i = 0; i < count; ++i)
     {
         auto* plugin = plugins.getUnchecked (i);
+        auto& drawn = *drawnCells[(size_t) i];
         auto cell = getCellLayout (i, count, width, height);
 
         if (cell.iconDrawArea.intersects (clip))
-            drawWholeImage (g, downloadIcon, cell.iconDrawArea);
+            drawn.icon.drawWhole (g, downloadIcon, cell.iconDrawArea);
 
         if (cell.pictureDrawArea.intersects (clip))
-            drawWholeImage (g, plugin->image, cell.pictureDrawArea);
-
-        auto name = plugin->name.substring (0, maxCharactersLaidOut);
-        auto description = plugin->description.substring (0, maxCharactersLaidOut);
+            drawn.picture.drawWhole (g, plugin->image, cell.pictureDrawArea);
 
         // The block is centred on the text box, so it cannot reach further than half its height
         // above or below the box's centre.
         auto box = cell.textBox.toFloat();
-        auto reach = getMaxBlockHeight (name, description, nameFont.getHeight()) * 0.5f;
+        auto reach = getMaxBlockHeight (juce::jmin (plugin->name.length(), maxCharactersLaidOut),
+                                        juce::jmin (plugin->description.length(), maxCharactersLaidOut),
+                                        nameFont.getHeight())
+                     * 0.5f;
 
         if (box.getCentreY() + reach < (float) clip.getY() || box.getCentreY() - reach > (float) clip.getBottom())
             continue;
 
-        juce::AttributedString text;
-        text.append (name + "\n", nameFont, juce::Colours::black);
-        text.append (description, descriptionFont, juce::Colours::black);
-
-        juce::TextLayout layout;
-        layout.createLayout (text, box.getWidth());
-        dropGlyphsBeyond (layout, maxGlyphOffset);
+        const auto& layout = getTextLayout (drawn, *plugin, nameFont, descriptionFont, box.getWidth());
 
         // Centred on the text box and never clipped: a long description spills over equally.
         layout.draw (g, { box.getX(), box.getY() + (box.getHeight() - layout.getHeight()) * 0.5f,
                           box.getWidth(), layout.getHeight() });
     }
+}
+
+const juce::TextLayout& PluginListComponent::getTextLayout (DrawnCell& drawn, const PluginInfo& plugin, const juce::Font& nameFont,
+                                                            const juce::Font& descriptionFont, float width)
+{
+    std::equal_to<float> same;
+
+    if (drawn.layout != nullptr && keepsResampledPictures && drawn.record == &plugin
+        && isSameText (drawn.name, plugin.name) && isSameText (drawn.description, plugin.description)
+        && same (drawn.nameHeight, nameFont.getHeight()) && same (drawn.descriptionHeight, descriptionFont.getHeight())
+        && same (drawn.width, width))
+        return *drawn.layout;
+
+    juce::AttributedString text;
+    text.append (plugin.name.substring (0, maxCharactersLaidOut) + "\n", nameFont, juce::Colours::black);
+    text.append (plugin.description.substring (0, maxCharactersLaidOut), descriptionFont, juce::Colours::black);
+
+    drawn.layout = std::make_unique<juce::TextLayout>();
+    drawn.layout->createLayout (text, width);
+    dropGlyphsBeyond (*drawn.layout, maxGlyphOffset);
+
+    drawn.record = &plugin;
+    drawn.name = plugin.name;
+    drawn.description = plugin.description;
+    drawn.nameHeight = nameFont.getHeight();
+    drawn.descriptionHeight = descriptionFont.getHeight();
+    drawn.width = width;
+    return *drawn.layout;
+}
+
+void PluginListComponent::setKeepsResampledPictures (bool shouldKeep)
+{
+    keepsResampledPictures = shouldKeep;
+
+    for (auto& drawn : drawnCells)
+    {
+        drawn->icon.setKeepsCopy (shouldKeep);
+        drawn->picture.setKeepsCopy (shouldKeep);
+        drawn->layout.reset();
+    }
+}
+
+void PluginListComponent::dropResampledPictures()
+{
+    drawnCells.clear();
+}
+
+size_t PluginListComponent::getBytesOfResampledPictures() const noexcept
+{
+    size_t bytes = 0;
+
+    for (auto& drawn : drawnCells)
+        bytes += drawn->icon.getBytesHeld() + drawn->picture.getBytesHeld();
+
+    return bytes;
 }
 
 int PluginListComponent::findCellAt (juce::Point<float> position, bool& isOnIcon) const noexcept
