@@ -29,7 +29,7 @@ packages=(
 list=false
 for option in "$@"; do
     case $option in
-        --benchmarks) packages+=(libbenchmark-dev libxdamage-dev valgrind curl) ;;
+        --benchmarks) packages+=(libbenchmark-dev libxdamage-dev valgrind curl xsettingsd) ;;
         --fuzz)       packages+=(clang libclang-rt-14-dev) ;;
         --hardening)  packages+=(clang libclang-rt-14-dev valgrind time) ;;
         # The cross compiler and MinGW's zlib; Debian's sources unpacked, and libjpeg-turbo's SIMD

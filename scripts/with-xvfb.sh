@@ -7,14 +7,19 @@
 # the close message only when the X server already knows WM_PROTOCOLS and WM_DELETE_WINDOW.
 # QUILLMOOR_WM=openbox (or fluxbox) runs that window manager on the display, as a user's desktop
 # has one; the command starts once it has taken charge of the screen. openbox runs with its
-# packaged settings, whatever the user's own.
+# packaged settings, whatever the user's own. QUILLMOOR_SCREEN sets the screen's size and depth
+# (default 1920x1080x24); QUILLMOOR_SCALE=2 runs an XSETTINGS manager (xsettingsd) that gives the
+# display scale as a HiDPI desktop does (Gdk/WindowScalingFactor); JUCE reads it only with a window
+# manager running.
 set -euo pipefail
 
 work=$(mktemp -d)
 xvfbPid=""
 wmPid=""
+settingsPid=""
 stop()
 {
+    [ -z "$settingsPid" ] || { kill "$settingsPid" 2>/dev/null || true; wait "$settingsPid" 2>/dev/null || true; }
     [ -z "$wmPid" ] || { kill "$wmPid" 2>/dev/null || true; wait "$wmPid" 2>/dev/null || true; }
     [ -z "$xvfbPid" ] || { kill "$xvfbPid" 2>/dev/null || true; wait "$xvfbPid" 2>/dev/null || true; }
     rm -rf "$work"
@@ -28,7 +33,7 @@ cookie=$(mcookie)
 xauth -q -f "$work/server-authority" add :0 . "$cookie"
 
 exec {displayFd}<> <(:)
-Xvfb -displayfd "$displayFd" -auth "$work/server-authority" -screen 0 1920x1080x24 -noreset -nolisten tcp \
+Xvfb -displayfd "$displayFd" -auth "$work/server-authority" -screen 0 "${QUILLMOOR_SCREEN:-1920x1080x24}" -noreset -nolisten tcp \
     >"$work/xvfb.log" 2>&1 &
 xvfbPid=$!
 
@@ -59,6 +64,16 @@ if [ -n "${QUILLMOOR_WM:-}" ]; then
         kill -0 "$wmPid" 2>/dev/null || { echo "with-xvfb: $QUILLMOOR_WM did not start" >&2; exit 1; }
         sleep 0.05
     done
+fi
+
+if [ -n "${QUILLMOOR_SCALE:-}" ]; then
+    printf 'Gdk/WindowScalingFactor %s\n' "$QUILLMOOR_SCALE" >"$work/xsettingsd.conf"
+    DISPLAY="$display" xsettingsd --config "$work/xsettingsd.conf" >"$work/xsettingsd.log" 2>&1 &
+    settingsPid=$!
+    # It owns the settings selection within moments of starting; a program started before then
+    # would see no scale.
+    sleep 0.5
+    kill -0 "$settingsPid" 2>/dev/null || { cat "$work/xsettingsd.log" >&2; echo "with-xvfb: xsettingsd did not start" >&2; exit 1; }
 fi
 
 code=0

@@ -100,6 +100,34 @@ PluginListComponent::CellLayout PluginListComponent::getCellLayout (int index, i
 
 void PluginListComponent::paint (juce::Graphics& g)
 {
+    // The grid looks the same at every repaint until its plug-ins, its size or its place change:
+    // its pixels are kept from one repaint to the next (its paint begins by filling its whole clip).
+    if (keepsResampledPictures)
+        keptPaint.paint (g, getContentSignature(), [this] (juce::Graphics& cellGraphics) { paintCells (cellGraphics); });
+    else
+        paintCells (g);
+}
+
+juce::Array<juce::int64> PluginListComponent::getContentSignature() const
+{
+    auto address = [] (const void* p) { return (juce::int64) (juce::pointer_sized_int) p; };
+
+    juce::Array<juce::int64> signature { getWidth(), getHeight(), plugins.size(), address (downloadIcon.getPixelData()) };
+    signature.ensureStorageAllocated (4 + plugins.size() * 4);
+
+    for (auto* plugin : plugins)
+    {
+        signature.add (address (plugin));
+        signature.add (address (plugin->name.getCharPointer().getAddress()));
+        signature.add (address (plugin->description.getCharPointer().getAddress()));
+        signature.add (address (plugin->image.getPixelData()));
+    }
+
+    return signature;
+}
+
+void PluginListComponent::paintCells (juce::Graphics& g)
+{
     g.fillAll (juce::Colours::white);
 
     auto count = plugins.size();
@@ -191,6 +219,7 @@ const juce::TextLayout& PluginListComponent::getTextLayout (DrawnCell& drawn, co
 void PluginListComponent::setKeepsResampledPictures (bool shouldKeep)
 {
     keepsResampledPictures = shouldKeep;
+    keptPaint.reset();
 
     for (auto& drawn : drawnCells)
     {
@@ -203,11 +232,12 @@ void PluginListComponent::setKeepsResampledPictures (bool shouldKeep)
 void PluginListComponent::dropResampledPictures()
 {
     drawnCells.clear();
+    keptPaint.reset();
 }
 
 size_t PluginListComponent::getBytesOfResampledPictures() const noexcept
 {
-    size_t bytes = 0;
+    auto bytes = keptPaint.getBytesHeld();
 
     for (auto& drawn : drawnCells)
         bytes += drawn->icon.getBytesHeld() + drawn->picture.getBytesHeld();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalogue.h"
+#include "KeptPaint.h"
 #include "ResampledPicture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -63,7 +64,14 @@ private:
     const juce::TextLayout& getTextLayout (DrawnCell&, const PluginInfo&, const juce::Font& nameFont,
                                            const juce::Font& descriptionFont, float width);
 
+    /** The cells as painted: what paint draws. */
+    void paintCells (juce::Graphics&);
+
+    /** Everything the grid's look depends on besides its transform and clip. */
+    juce::Array<juce::int64> getContentSignature() const;
+
     std::vector<std::unique_ptr<DrawnCell>> drawnCells;
+    KeptPaint keptPaint;
     bool keepsResampledPictures = true;
 
     /** The index of the cell whose icon (first) or picture lies under the position, or -1. */

@@ -1,4 +1,5 @@
 #include "ResampledPicture.h"
+#include "SoftwareRendererState.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,20 +8,6 @@
 
 namespace
 {
-    /*  The software renderer's own state: the transform from the painting code's coordinates to
-        the pixels of the image it paints, and the resampling quality. The renderer keeps them in
-        its state stack, which only classes derived from it may name. */
-    struct SoftwareRendererState : juce::LowLevelGraphicsSoftwareRenderer
-    {
-        static auto& get (juce::LowLevelGraphicsSoftwareRenderer& renderer)
-        {
-            auto stack = &SoftwareRendererState::stack;
-            return *((renderer.*stack).operator->());
-        }
-    };
-
-    using ClipRectangles = juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>::RectangleListRegion;
-
     bool areSame (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b) noexcept
     {
         if (a.getNumRectangles() != b.getNumRectangles())
@@ -74,6 +61,54 @@ namespace
         return juce::Rectangle<int>::leftTopRightBottom ((int) left, (int) top, (int) right, (int) bottom);
     }
 
+    /** True when every pixel of an ARGB picture is wholly opaque. */
+    bool isOpaque (const juce::Image& image)
+    {
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < data.height; ++y)
+        {
+            auto* pixel = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
+
+            for (int x = 0; x < data.width; ++x)
+                if (pixel[x].getAlpha() != 0xff)
+                    return false;
+        }
+
+        return true;
+    }
+
+    /** The first column, from the left, that holds a pixel that is not wholly opaque; the width
+        when there is none. */
+    int findFirstTranslucentColumn (const juce::Image& image)
+    {
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        auto first = data.width;
+
+        for (int y = 0; y < data.height; ++y)
+        {
+            auto* pixel = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
+
+            for (int x = 0; x < first; ++x)
+                if (pixel[x].getAlpha() != 0xff)
+                    first = x;
+        }
+
+        return first;
+    }
+
+    /** Where a transform that is a whole-pixel translation puts a picture's top-left corner. */
+    std::optional<juce::Point<int>> getWholePlace (const juce::AffineTransform& t) noexcept
+    {
+        std::equal_to<float> same;
+
+        if (! (same (t.mat00, 1.0f) && same (t.mat11, 1.0f) && same (t.mat01, 0.0f) && same (t.mat10, 0.0f)
+               && isWhole (t.mat02) && isWhole (t.mat12)))
+            return {};
+
+        return juce::Point<int> ((int) t.mat02, (int) t.mat12);
+    }
+
     /** The largest image made only to resample a picture into (only the picture's own pixels in
         it are ever touched: the rest costs address space only). */
     constexpr juce::int64 maxCanvasBytes = (juce::int64) 256 * 1024 * 1024;
@@ -90,15 +125,25 @@ void ResampledPicture::setKeepsCopy (bool shouldKeep)
 void ResampledPicture::reset()
 {
     source = {};
-    ready = {};
+    sourceIsOpaque = false;
     deviceTransform = {};
-    readyClip.clear();
-    readyArea = {};
+    clip.clear();
+    format = juce::Image::UnknownFormat;
+    opaquePart = {};
+    translucentPart = {};
 }
 
 size_t ResampledPicture::getBytesHeld() const noexcept
 {
-    return ready.isValid() ? (size_t) ready.getWidth() * (size_t) ready.getHeight() * 4 : 0;
+    auto bytesOf = [] (const juce::Image& image) -> size_t {
+        if (image.isNull())
+            return 0;
+
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        return (size_t) data.lineStride * (size_t) data.height;
+    };
+
+    return bytesOf (opaquePart) + bytesOf (translucentPart);
 }
 
 void ResampledPicture::drawWhole (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> area)
@@ -109,54 +154,80 @@ void ResampledPicture::drawWhole (juce::Graphics& g, const juce::Image& picture,
 
 void ResampledPicture::draw (juce::Graphics& g, const juce::Image& picture, const juce::AffineTransform& transform)
 {
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* found = keepsCopy && picture.isValid() && ! g.isClipEmpty() ? SoftwareRendererState::find (g) : nullptr;
+    auto* rectangles = found != nullptr ? SoftwareRendererState::findClipRectangles (*found) : nullptr;
 
-    if (! keepsCopy || renderer == nullptr || ! picture.isValid() || g.isClipEmpty())
+    // Pixels are put down as they stand only under a clip of rectangles, with an opaque brush.
+    if (rectangles == nullptr || ! found->fillType.isColour() || found->fillType.colour.getAlpha() != 0xff)
     {
         g.drawImageTransformed (picture, transform);
         return;
     }
 
-    auto& state = SoftwareRendererState::get (*renderer);
+    auto& state = *found;
     auto device = state.transform.getTransformWith (transform);
-    auto area = getWholePixelArea (device, picture);
+    const auto& paintClip = *rectangles;
+    auto paintFormat = state.image.getFormat();
 
-    // The copy goes back by a plain copy of pixels, which needs a transform that is exactly a
-    // whole-pixel translation: true at scales that are powers of two.
+    // A copy goes back by a plain copy of pixels, which needs a transform that is exactly a
+    // whole-pixel translation in the painted image: true at scales that are powers of two.
     auto placeAt = [&] (juce::Point<int> topLeft) {
         return juce::AffineTransform::translation ((float) topLeft.x, (float) topLeft.y)
             .followedBy (state.transform.getTransform().inverted());
     };
 
-    auto isExactCopy = [&] (juce::Point<int> topLeft) {
+    auto isExactPlace = [&] (juce::Point<int> topLeft) {
         return areSame (state.transform.getTransformWith (placeAt (topLeft)),
                         juce::AffineTransform::translation ((float) topLeft.x, (float) topLeft.y));
     };
 
-    /*  The renderer draws each row of the picture in runs that the clip cuts it into, working out
-        each pixel of a run from where the run starts and ends; and it pulls the picture's right edge
-        in by 1/256 of a pixel where it reaches the right edge of the clip's bounds. So the copy is
-        made under the very clip of the paint, and is good for paints under that clip only. */
-    auto* rectangles = dynamic_cast<const ClipRectangles*> (state.clip.get());
+    auto putDown = [&] (const juce::Image& pixels, juce::Point<int> at, bool opaque) {
+        if (opaque && pixels.getFormat() == paintFormat)
+            SoftwareRendererState::copyPixels (pixels, at, state.image, paintClip);
+        else
+            g.drawImageTransformed (pixels, placeAt (at));
+    };
 
-    if (isNearlyTranslation (device) || ! area.has_value() || ! isExactCopy (area->getPosition())
-        || rectangles == nullptr || rectangles->clip.getBounds().getX() < 0 || rectangles->clip.getBounds().getY() < 0)
+    if (isNearlyTranslation (device))
+    {
+        // No resampling: the renderer puts the picture down as it stands, rounded to whole pixels.
+        // Where that place is exact, an opaque picture of the painted image's format is copied.
+        auto at = getWholePlace (device);
+
+        if (source.getPixelData() != picture.getPixelData())
+        {
+            reset();
+            source = picture;
+            sourceIsOpaque = picture.getFormat() == juce::Image::RGB || (picture.getFormat() == juce::Image::ARGB && isOpaque (picture));
+        }
+
+        if (at.has_value() && sourceIsOpaque && picture.getFormat() == paintFormat)
+            SoftwareRendererState::copyPixels (picture, *at, state.image, paintClip);
+        else
+            g.drawImageTransformed (picture, transform);
+
+        return;
+    }
+
+    auto area = getWholePixelArea (device, picture);
+
+    if (! area.has_value() || ! isExactPlace (area->getPosition()) || paintClip.getBounds().getX() < 0
+        || paintClip.getBounds().getY() < 0)
     {
         g.drawImageTransformed (picture, transform);
         return;
     }
 
-    const auto& clip = rectangles->clip;
-
-    if (source.getPixelData() != picture.getPixelData() || ! areSame (deviceTransform, device) || ! areSame (readyClip, clip))
+    if (source.getPixelData() != picture.getPixelData() || ! areSame (deviceTransform, device) || ! areSame (clip, paintClip)
+        || format != paintFormat || (opaquePart.isNull() && translucentPart.isNull()))
     {
         reset();
 
-        auto bounds = clip.getBounds();
+        auto bounds = paintClip.getBounds();
         auto target = area->getIntersection (bounds);
 
         if (target.isEmpty() || (juce::int64) bounds.getRight() * bounds.getBottom() * 4 > maxCanvasBytes
-            || ! isExactCopy (target.getPosition()))
+            || ! isExactPlace (target.getPosition()))
         {
             g.drawImageTransformed (picture, transform);
             return;
@@ -171,23 +242,43 @@ void ResampledPicture::draw (juce::Graphics& g, const juce::Image& picture, cons
         {
             juce::Graphics canvasGraphics (canvas);
             canvasGraphics.setImageResamplingQuality (state.interpolationQuality);
-            canvasGraphics.getInternalContext().clipToRectangleList (clip);
+            canvasGraphics.getInternalContext().clipToRectangleList (paintClip);
             canvasGraphics.drawImageTransformed (picture, device);
         }
 
-        ready = juce::Image (juce::Image::ARGB, target.getWidth(), target.getHeight(), false, juce::SoftwareImageType());
-        juce::Image::BitmapData from (canvas, target.getX(), target.getY(), target.getWidth(), target.getHeight(),
-                                      juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData to (ready, juce::Image::BitmapData::writeOnly);
+        auto copy = canvas.getClippedImage (target).createCopy();
 
-        for (int y = 0; y < target.getHeight(); ++y)
-            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) target.getWidth() * (size_t) from.pixelStride);
+        // A picture that meets the right edge of the clip's bounds has its last column pulled in by
+        // the renderer, so it is translucent there however opaque the picture.
+        auto opaqueWidth = findFirstTranslucentColumn (copy);
+
+        if (opaqueWidth > 0 && isExactPlace (target.getPosition() + juce::Point<int> (opaqueWidth, 0)))
+        {
+            auto opaque = opaqueWidth < copy.getWidth() ? copy.getClippedImage ({ 0, 0, opaqueWidth, copy.getHeight() }).createCopy() : copy;
+            opaquePart = opaque.convertedToFormat (paintFormat);
+            opaqueAt = target.getPosition();
+
+            if (opaqueWidth < copy.getWidth())
+            {
+                translucentPart = copy.getClippedImage ({ opaqueWidth, 0, copy.getWidth() - opaqueWidth, copy.getHeight() }).createCopy();
+                translucentAt = target.getPosition() + juce::Point<int> (opaqueWidth, 0);
+            }
+        }
+        else
+        {
+            translucentPart = copy;
+            translucentAt = target.getPosition();
+        }
 
         source = picture;
         deviceTransform = device;
-        readyArea = target;
-        readyClip = clip;
+        clip = paintClip;
+        format = paintFormat;
     }
 
-    g.drawImageTransformed (ready, placeAt (readyArea.getPosition()));
+    if (opaquePart.isValid())
+        putDown (opaquePart, opaqueAt, true);
+
+    if (translucentPart.isValid())
+        putDown (translucentPart, translucentAt, false);
 }

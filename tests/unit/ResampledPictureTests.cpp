@@ -179,28 +179,41 @@ TEST (ResampledPictures, CopiesAreBoundedAndDroppedOnResize)
     auto atScale1 = view.getBytesOfResampledPictures();
 
     // One copy for each place a picture is drawn, of that place's size in pixels as far as it is in
-    // sight: the logo, the banner, the footer, and the icon and picture of each cell.
-    auto area = [] (juce::Rectangle<int> r) { return (size_t) r.getWidth() * (size_t) r.getHeight() * 4; };
+    // sight: the logo, the banner, the footer, and the icon and picture of each cell; 3 or 4 bytes a
+    // pixel (opaque pixels are kept in the painted image's format), each row rounded up to a
+    // multiple of 4 bytes.
+    size_t pixels = 0, rows = 0;
+    auto area = [&] (juce::Rectangle<int> r) {
+        pixels += (size_t) r.getWidth() * (size_t) r.getHeight();
+        rows += (size_t) r.getHeight();
+    };
     auto bands = MainViewGeometry::forSize (1200, 800);
-    auto expected = area (bands.getLogoDrawArea()) + area (bands.getBannerBand()) + area (bands.getFooterBand());
+    area (bands.getLogoDrawArea());
+    area (bands.getBannerBand());
+    area (bands.getFooterBand());
     auto& grid = seam (view).grid();
     auto inSight = seam (view).viewport().getViewArea();
+
+    // And the grid as painted, as far as it is in sight.
+    area (inSight);
 
     for (int i = 0; i < grid.plugins.size(); ++i)
     {
         auto cell = PluginListComponent::getCellLayout (i, grid.plugins.size(), grid.getWidth(), grid.getHeight());
 
         for (auto drawArea : { cell.iconDrawArea, cell.pictureDrawArea })
-            expected += area (drawArea.getIntersection (inSight));
+            area (drawArea.getIntersection (inSight));
     }
 
-    EXPECT_EQ (atScale1, expected);
+    EXPECT_GE (atScale1, pixels * 3);
+    EXPECT_LE (atScale1, pixels * 4 + rows * 3);
 
     // Painting again, or at another scale, replaces copies rather than adding to them.
     paintFrame (view, 1.0f, juce::Image::RGB, {});
     EXPECT_EQ (view.getBytesOfResampledPictures(), atScale1);
     paintFrame (view, 2.0f, juce::Image::RGB, {});
-    EXPECT_EQ (view.getBytesOfResampledPictures(), atScale1 * 4);
+    EXPECT_GE (view.getBytesOfResampledPictures(), pixels * 4 * 3);
+    EXPECT_LE (view.getBytesOfResampledPictures(), pixels * 4 * 4 + rows * 2 * 3);
     paintFrame (view, 1.0f, juce::Image::RGB, {});
     EXPECT_EQ (view.getBytesOfResampledPictures(), atScale1);
 

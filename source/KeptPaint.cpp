@@ -1,0 +1,108 @@
+#include "KeptPaint.h"
+#include "SoftwareRendererState.h"
+
+#include <functional>
+
+namespace
+{
+    bool areSame (const juce::AffineTransform& a, const juce::AffineTransform& b) noexcept
+    {
+        std::equal_to<float> same;
+        return same (a.mat00, b.mat00) && same (a.mat01, b.mat01) && same (a.mat02, b.mat02)
+               && same (a.mat10, b.mat10) && same (a.mat11, b.mat11) && same (a.mat12, b.mat12);
+    }
+
+    bool areSame (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b) noexcept
+    {
+        if (a.getNumRectangles() != b.getNumRectangles())
+            return false;
+
+        for (int i = 0; i < a.getNumRectangles(); ++i)
+            if (a.getRectangle (i) != b.getRectangle (i))
+                return false;
+
+        return true;
+    }
+
+    /** The largest image painted into only to keep a paint (what lies outside the clip costs
+        address space only). */
+    constexpr juce::int64 maxCanvasBytes = (juce::int64) 256 * 1024 * 1024;
+}
+
+void KeptPaint::reset()
+{
+    signature.clear();
+    clip.clear();
+    kept = {};
+    format = juce::Image::UnknownFormat;
+}
+
+size_t KeptPaint::getBytesHeld() const noexcept
+{
+    if (kept.isNull())
+        return 0;
+
+    juce::Image::BitmapData data (kept, juce::Image::BitmapData::readOnly);
+    return (size_t) data.lineStride * (size_t) data.height;
+}
+
+void KeptPaint::paint (juce::Graphics& g, const juce::Array<juce::int64>& contentSignature,
+                       const std::function<void (juce::Graphics&)>& paintContent)
+{
+    auto* state = g.isClipEmpty() ? nullptr : SoftwareRendererState::find (g);
+    auto* rectangles = state != nullptr ? SoftwareRendererState::findClipRectangles (*state) : nullptr;
+
+    if (rectangles == nullptr || ! state->fillType.isColour() || rectangles->getBounds().getX() < 0
+        || rectangles->getBounds().getY() < 0)
+    {
+        reset();
+        paintContent (g);
+        return;
+    }
+
+    auto bounds = rectangles->getBounds();
+    auto paintFormat = state->image.getFormat();
+
+    if (kept.isNull() || signature != contentSignature || ! areSame (transform, state->transform.getTransform())
+        || isOnlyTranslated != state->transform.isOnlyTranslated || ! areSame (clip, *rectangles) || format != paintFormat
+        || brush != state->fillType.colour || quality != (int) state->interpolationQuality)
+    {
+        reset();
+
+        if ((juce::int64) bounds.getRight() * bounds.getBottom() * 4 > maxCanvasBytes)
+        {
+            paintContent (g);
+            return;
+        }
+
+        // Painted with the paint's own transform, clip, brush and resampling, into pixels at the
+        // paint's own coordinates, in an image of the painted image's format.
+        juce::Image canvas (paintFormat, bounds.getRight(), bounds.getBottom(), false, juce::SoftwareImageType());
+
+        {
+            juce::LowLevelGraphicsSoftwareRenderer context (canvas);
+            context.clipToRectangleList (*rectangles); // in pixels: the context's transform is still none
+
+            auto& canvasState = SoftwareRendererState::get (context);
+            canvasState.transform = state->transform;
+            canvasState.fillType = state->fillType;
+            canvasState.interpolationQuality = state->interpolationQuality;
+            canvasState.font = state->font;
+
+            juce::Graphics canvasGraphics (context);
+            paintContent (canvasGraphics);
+        }
+
+        kept = canvas.getClippedImage (bounds).createCopy();
+        keptAt = bounds.getPosition();
+        signature = contentSignature;
+        transform = state->transform.getTransform();
+        isOnlyTranslated = state->transform.isOnlyTranslated;
+        clip = *rectangles;
+        format = paintFormat;
+        brush = state->fillType.colour;
+        quality = (int) state->interpolationQuality;
+    }
+
+    SoftwareRendererState::copyPixels (kept, keptAt, state->image, *rectangles);
+}
