@@ -255,10 +255,12 @@ int main (int argc, char** argv)
     {
         // The first paint loads the fonts and makes the copies of the resampled pictures; not
         // measured: the window repaints five times a second, and every paint after is like the next.
+        s.paintView();
+
         if (std::strcmp (argv[3], "view2") == 0)
             s.paintView2();
-        else
-            s.paintView();
+        else if (std::strcmp (argv[3], "grid") == 0)
+            s.paintGrid();
         profiledWork (s, argv[3], juce::jmax (1, std::atoi (argv[4])));
         s.window = nullptr;
         return 0;

@@ -285,8 +285,8 @@ def writeBigBannerCatalogue(source, folder):
 def findWindowSize(title):
     """The size of the named top-level window on the display, from xwininfo, or None."""
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-    match = re.search(r'"%s":.*?\s(\d+)x(\d+)\+' % re.escape(title), tree)
-    return (int(match.group(1)), int(match.group(2))) if match else None
+    sizes = [(int(w), int(h)) for w, h in re.findall(r'"%s":.*?\s(\d+)x(\d+)\+' % re.escape(title), tree)]
+    return max(sizes, key=lambda s: s[0] * s[1]) if sizes else None
 
 
 def runIdle(program, arguments, title, waitForCatalogue, steadySeconds):
@@ -643,7 +643,8 @@ def main():
         f.write(table + "\n" + paintTable + "\n")
         f.write("Details:\n\n" + "\n".join(details) + "\n\n")
         f.write(networkSection)
-        f.write(COMMANDS % {"runs": args.runs, "steady": args.steady, "paints": args.callgrind_paints})
+        f.write(COMMANDS % {"runs": args.runs, "steady": args.steady, "paints": args.callgrind_paints,
+                            "idleRuns": args.idle_runs, "idleSeconds": args.idle_seconds})
 
 
 COMMANDS = """## What is measured, and how
@@ -674,6 +675,20 @@ COMMANDS = """## What is measured, and how
 - **CPU while open**: CPU time of all the process's threads (`/proc/<pid>/task/*/schedstat`) over
   %(steady).0f s of wall time, sampled 1 s after the catalogue was installed; the view repaints itself
   five times a second.
+- **Idle CPU at display scale 1 and 2**: the same measure over %(idleSeconds).0f s, %(idleRuns)d runs per
+  program, on a display of its own per scale (Xvfb 2560 x 1600, openbox, and `xsettingsd` giving
+  `Gdk/WindowScalingFactor` 1 or 2, as a HiDPI desktop does: `QUILLMOOR_WM=openbox
+  QUILLMOOR_SCREEN=2560x1600x24 QUILLMOOR_SCALE=2 scripts/with-xvfb.sh`): the demo, the demo whose first
+  main banner is an 8000 x 2000 PNG (written by the runner), and `quillmoor-empty-window --repaint`,
+  the empty window repainting its whole area five times a second, alternating. The installer's
+  window is checked to be 1280 x 720 physical pixels at scale 1 and 2560 x 1440 at scale 2
+  (`xwininfo`, in the details). Goals: the demo at most 1.25 times the empty window at each scale; the
+  big banner at most 1.1 times the demo (the same within the runs' spread).
+- **Kept pixels**: the view keeps each picture as the renderer resampled it for its place, and the
+  bands and the grid as painted, in the pixels of the window's image, and copies them back at the
+  next repaint while nothing they depend on changed (`quillmoor_paint_benchmark --memory` gives the
+  bytes held after a paint at scale 1 and 2; the details list them). `--resample-every-paint` turns
+  that off: the rows so marked are what every repaint cost before.
 - **Repaint and decoding**: `build/bench/bench/quillmoor_paint_benchmark <catalogue.json>`
   (Google Benchmark, 5 repetitions, median): the populated window (a document window made as the
   installer's, holding the view) painted whole into a 1280 x 720 ARGB image as its peer paints it

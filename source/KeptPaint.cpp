@@ -33,17 +33,21 @@ void KeptPaint::reset()
 {
     signature.clear();
     clip.clear();
-    kept = {};
+    kept.clear();
     format = juce::Image::UnknownFormat;
 }
 
 size_t KeptPaint::getBytesHeld() const noexcept
 {
-    if (kept.isNull())
-        return 0;
+    size_t bytes = 0;
 
-    juce::Image::BitmapData data (kept, juce::Image::BitmapData::readOnly);
-    return (size_t) data.lineStride * (size_t) data.height;
+    for (auto& piece : kept)
+    {
+        juce::Image::BitmapData data (piece.first, juce::Image::BitmapData::readOnly);
+        bytes += (size_t) data.lineStride * (size_t) data.height;
+    }
+
+    return bytes;
 }
 
 void KeptPaint::paint (juce::Graphics& g, const juce::Array<juce::int64>& contentSignature,
@@ -63,7 +67,7 @@ void KeptPaint::paint (juce::Graphics& g, const juce::Array<juce::int64>& conten
     auto bounds = rectangles->getBounds();
     auto paintFormat = state->image.getFormat();
 
-    if (kept.isNull() || signature != contentSignature || ! areSame (transform, state->transform.getTransform())
+    if (kept.empty() || signature != contentSignature || ! areSame (transform, state->transform.getTransform())
         || isOnlyTranslated != state->transform.isOnlyTranslated || ! areSame (clip, *rectangles) || format != paintFormat
         || brush != state->fillType.colour || quality != (int) state->interpolationQuality)
     {
@@ -93,8 +97,8 @@ void KeptPaint::paint (juce::Graphics& g, const juce::Array<juce::int64>& conten
             paintContent (canvasGraphics);
         }
 
-        kept = canvas.getClippedImage (bounds).createCopy();
-        keptAt = bounds.getPosition();
+        for (auto& rectangle : *rectangles)
+            kept.emplace_back (canvas.getClippedImage (rectangle).createCopy(), rectangle.getPosition());
         signature = contentSignature;
         transform = state->transform.getTransform();
         isOnlyTranslated = state->transform.isOnlyTranslated;
@@ -104,5 +108,6 @@ void KeptPaint::paint (juce::Graphics& g, const juce::Array<juce::int64>& conten
         quality = (int) state->interpolationQuality;
     }
 
-    SoftwareRendererState::copyPixels (kept, keptAt, state->image, *rectangles);
+    for (auto& piece : kept)
+        SoftwareRendererState::copyPixels (piece.first, piece.second, state->image, *rectangles);
 }

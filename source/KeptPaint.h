@@ -3,6 +3,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 /** What one component's paint put down, kept in the pixels of the image being painted, and put
     down again at later paints while nothing it depends on has changed: the component's content (a
@@ -34,8 +36,8 @@ private:
     juce::Image::PixelFormat format = juce::Image::UnknownFormat;
     juce::Colour brush;
     int quality = -1;
-    juce::Image kept;
-    juce::Point<int> keptAt;
+    // The pixels of each of the clip's rectangles, with its place.
+    std::vector<std::pair<juce::Image, juce::Point<int>>> kept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeptPaint)
 };

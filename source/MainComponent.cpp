@@ -56,6 +56,8 @@ void MainComponent::resized()
     for (auto* drawn : { &drawnLogo, &drawnBanner, &drawnFooter })
         drawn->reset();
 
+    keptBands.reset();
+
     if (pluginList != nullptr)
         pluginList->dropResampledPictures();
 
@@ -73,6 +75,34 @@ const BannerInfo* MainComponent::getCurrentEntry (const juce::OwnedArray<BannerI
 
 void MainComponent::paint (juce::Graphics& g)
 {
+    auto* banner = getCurrentEntry (mainBanners, currentBannerIndex);
+    auto* footer = getCurrentEntry (footers, currentFooterIndex);
+    auto isShown = [] (const BannerInfo* entry) { return entry != nullptr && entry->image.isValid(); };
+
+    // Without a turning spinner the bands look the same at every repaint until the window's size,
+    // the shown banner or footer, or the place and clip change: their pixels are kept from one
+    // repaint to the next (paintBands begins by filling the whole clip).
+    if (keepsResampledPictures && isShown (banner) && isShown (footer))
+    {
+        auto address = [] (const void* p) { return (juce::int64) (juce::pointer_sized_int) p; };
+        keptBands.paint (g,
+                         { getWidth(), getHeight(), address (logoImage.getPixelData()), address (banner),
+                           address (banner->image.getPixelData()), address (footer), address (footer->image.getPixelData()) },
+                         [this] (juce::Graphics& bandGraphics) { paintBands (bandGraphics); });
+    }
+    else
+    {
+        keptBands.reset();
+        paintBands (g);
+    }
+
+    // Told once this paint has reached the screen: the message is handled after the repaint.
+    if (std::exchange (reportShownOnPaint, false))
+        juce::MessageManager::callAsync ([] { RunStatus::catalogueShown(); });
+}
+
+void MainComponent::paintBands (juce::Graphics& g)
+{
     g.fillAll (juce::Colours::white);
 
     auto bands = MainViewGeometry::forSize (getWidth(), getHeight());
@@ -85,10 +115,6 @@ void MainComponent::paint (juce::Graphics& g)
 
     paintBannerBand (g, drawnBanner, getCurrentEntry (mainBanners, currentBannerIndex), bands.getBannerBand());
     paintBannerBand (g, drawnFooter, getCurrentEntry (footers, currentFooterIndex), bands.getFooterBand());
-
-    // Told once this paint has reached the screen: the message is handled after the repaint.
-    if (std::exchange (reportShownOnPaint, false))
-        juce::MessageManager::callAsync ([] { RunStatus::catalogueShown(); });
 }
 
 void MainComponent::paintBannerBand (juce::Graphics& g, ResampledPicture& drawn, const BannerInfo* entry, juce::Rectangle<int> band)
@@ -111,12 +137,15 @@ void MainComponent::setKeepsResampledPictures (bool shouldKeep)
     for (auto* drawn : { &drawnLogo, &drawnBanner, &drawnFooter })
         drawn->setKeepsCopy (shouldKeep);
 
+    keepsResampledPictures = shouldKeep;
+    keptBands.reset();
+
     pluginList->setKeepsResampledPictures (shouldKeep);
 }
 
 size_t MainComponent::getBytesOfResampledPictures() const noexcept
 {
-    return drawnLogo.getBytesHeld() + drawnBanner.getBytesHeld() + drawnFooter.getBytesHeld()
+    return drawnLogo.getBytesHeld() + drawnBanner.getBytesHeld() + drawnFooter.getBytesHeld() + keptBands.getBytesHeld()
            + pluginList->getBytesOfResampledPictures();
 }
 

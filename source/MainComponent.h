@@ -3,6 +3,7 @@
 #include "BrightScrollbarLookAndFeel.h"
 #include "Catalogue.h"
 #include "HttpFetch.h"
+#include "KeptPaint.h"
 #include "PictureDecoder.h"
 #include "PluginListComponent.h"
 #include "ResampledPicture.h"
@@ -67,6 +68,9 @@ private:
 
     void paintBannerBand (juce::Graphics&, ResampledPicture& drawn, const BannerInfo* entry, juce::Rectangle<int> band);
 
+    /** The bands as painted: what paint draws. */
+    void paintBands (juce::Graphics&);
+
     float spinnerAngle = 0.0f;
     juce::OwnedArray<BannerInfo> mainBanners;
     juce::OwnedArray<BannerInfo> footers;
@@ -80,6 +84,8 @@ private:
     std::unique_ptr<BrightScrollbarLookAndFeel> scrollbarLookAndFeel;
     bool reportShownOnPaint = false;
     ResampledPicture drawnLogo, drawnBanner, drawnFooter;
+    KeptPaint keptBands;
+    bool keepsResampledPictures = true;
 
     /** The tests' window into the state above; the program itself never uses it. */
     friend class MainComponentTestSeam;

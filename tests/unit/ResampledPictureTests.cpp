@@ -194,8 +194,10 @@ TEST (ResampledPictures, CopiesAreBoundedAndDroppedOnResize)
     auto& grid = seam (view).grid();
     auto inSight = seam (view).viewport().getViewArea();
 
-    // And the grid as painted, as far as it is in sight.
+    // And the grid as painted, as far as it is in sight, and the bands around it.
     area (inSight);
+    pixels += (size_t) (1200 * 800 - inSight.getWidth() * inSight.getHeight());
+    rows += 800;
 
     for (int i = 0; i < grid.plugins.size(); ++i)
     {
