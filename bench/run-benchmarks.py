@@ -397,6 +397,7 @@ FUNCTION_GROUPS = {
     "pictures": [r"juce::Graphics::drawImageTransformed\("],
     "text layout": [r"juce::TextLayout::createLayout\(juce::AttributedString const&, float\)"],
     "text drawing": [r"juce::TextLayout::draw\("],
+    "kept pixels copied": [r"SoftwareRendererState::copyPixels\("],
 }
 
 
@@ -696,10 +697,11 @@ COMMANDS = """## What is measured, and how
   shows, every picture of the catalogue decoded from memory one after the other (the catalogue
   worker's work beside the downloads), and the two compiled-in pictures decoded by the framework as
   the view's constructor has them decoded before the window shows; and `valgrind --tool=callgrind
-  --toggle-collect=profiledWork` of %(paints)d such repaints (`--profile view|grid %(paints)d`) and of
+  --toggle-collect=profiledWork` of %(paints)d such repaints (`--profile view|view2|grid %(paints)d`, view2 at display scale 2, after a first paint that makes what is kept) and of
   one round of decoding (`--profile decode|compiled-in 1`), with the share of instructions spent inside
-  `juce::Graphics::drawImageTransformed` (pictures), `juce::TextLayout::createLayout` (text layout)
-  and `juce::TextLayout::draw` (text drawing). `--save <file.png>` writes the painted window.
+  `juce::Graphics::drawImageTransformed` (pictures), `juce::TextLayout::createLayout` (text layout),
+  `juce::TextLayout::draw` (text drawing) and the copying of kept pixels back into the window's image
+  (`SoftwareRendererState::copyPixels`, a `memcpy` that callgrind counts a byte at a time). `--save <file.png>` writes the painted window.
 
 Command: `bash scripts/bench.sh` (installs what is missing, builds `build/bench` with
 `-DQUILLMOOR_BUILD_BENCHMARKS=ON`, then runs

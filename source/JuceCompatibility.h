@@ -17,6 +17,16 @@ namespace JuceCompatibility
 #endif
     }
 
+    /** The software renderer's clip when it is made of rectangles: a class nested in a class
+        template in JUCE 7, a class template in a namespace in JUCE 8. */
+#if JUCE_MAJOR_VERSION >= 8
+    template <typename SavedState>
+    using RectangleClipRegion = juce::RenderingHelpers::ClipRegions::RectangleListRegion<SavedState>;
+#else
+    template <typename SavedState>
+    using RectangleClipRegion = typename juce::RenderingHelpers::ClipRegions<SavedState>::RectangleListRegion;
+#endif
+
     /** A top-level window's style flags with the system told that it can be resized whenever it
         is resizable and has a native title bar. JUCE 7 does this itself; JUCE 8 sets the flag only
         where it can resize a window without a title bar itself, which leaves out Linux, so there

@@ -1,34 +1,6 @@
 #include "KeptPaint.h"
 #include "SoftwareRendererState.h"
 
-#include <functional>
-
-namespace
-{
-    bool areSame (const juce::AffineTransform& a, const juce::AffineTransform& b) noexcept
-    {
-        std::equal_to<float> same;
-        return same (a.mat00, b.mat00) && same (a.mat01, b.mat01) && same (a.mat02, b.mat02)
-               && same (a.mat10, b.mat10) && same (a.mat11, b.mat11) && same (a.mat12, b.mat12);
-    }
-
-    bool areSame (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b) noexcept
-    {
-        if (a.getNumRectangles() != b.getNumRectangles())
-            return false;
-
-        for (int i = 0; i < a.getNumRectangles(); ++i)
-            if (a.getRectangle (i) != b.getRectangle (i))
-                return false;
-
-        return true;
-    }
-
-    /** The largest image painted into only to keep a paint (what lies outside the clip costs
-        address space only). */
-    constexpr juce::int64 maxCanvasBytes = (juce::int64) 256 * 1024 * 1024;
-}
-
 void KeptPaint::reset()
 {
     signature.clear();
@@ -67,13 +39,13 @@ void KeptPaint::paint (juce::Graphics& g, const juce::Array<juce::int64>& conten
     auto bounds = rectangles->getBounds();
     auto paintFormat = state->image.getFormat();
 
-    if (kept.empty() || signature != contentSignature || ! areSame (transform, state->transform.getTransform())
-        || isOnlyTranslated != state->transform.isOnlyTranslated || ! areSame (clip, *rectangles) || format != paintFormat
+    if (kept.empty() || signature != contentSignature || ! SoftwareRendererState::isSame (transform, state->transform.getTransform())
+        || isOnlyTranslated != state->transform.isOnlyTranslated || ! SoftwareRendererState::isSame (clip, *rectangles) || format != paintFormat
         || brush != state->fillType.colour || quality != (int) state->interpolationQuality)
     {
         reset();
 
-        if ((juce::int64) bounds.getRight() * bounds.getBottom() * 4 > maxCanvasBytes)
+        if ((juce::int64) bounds.getRight() * bounds.getBottom() * 4 > SoftwareRendererState::maxCanvasBytes)
         {
             paintContent (g);
             return;

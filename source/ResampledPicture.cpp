@@ -8,32 +8,13 @@
 
 namespace
 {
-    bool areSame (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b) noexcept
-    {
-        if (a.getNumRectangles() != b.getNumRectangles())
-            return false;
-
-        for (int i = 0; i < a.getNumRectangles(); ++i)
-            if (a.getRectangle (i) != b.getRectangle (i))
-                return false;
-
-        return true;
-    }
-
     bool isWhole (float value) noexcept
     {
         return std::abs (value) < 1.0e7f && std::equal_to<float>() (value, std::floor (value));
     }
 
-    bool areSame (const juce::AffineTransform& a, const juce::AffineTransform& b) noexcept
-    {
-        std::equal_to<float> same;
-        return same (a.mat00, b.mat00) && same (a.mat01, b.mat01) && same (a.mat02, b.mat02)
-               && same (a.mat10, b.mat10) && same (a.mat11, b.mat11) && same (a.mat12, b.mat12);
-    }
-
-    /** The renderer copies pixels, without resampling, where the transform is this close to a
-        plain translation; nothing is gained by keeping a copy there. */
+    /** The renderer puts a picture down as it stands, without resampling, where the transform is
+        this close to a plain translation: there is nothing to keep then. */
     bool isNearlyTranslation (const juce::AffineTransform& t) noexcept
     {
         constexpr float tolerance = 0.002f;
@@ -109,9 +90,6 @@ namespace
         return juce::Point<int> ((int) t.mat02, (int) t.mat12);
     }
 
-    /** The largest image made only to resample a picture into (only the picture's own pixels in
-        it are ever touched: the rest costs address space only). */
-    constexpr juce::int64 maxCanvasBytes = (juce::int64) 256 * 1024 * 1024;
 }
 
 void ResampledPicture::setKeepsCopy (bool shouldKeep)
@@ -177,8 +155,8 @@ void ResampledPicture::draw (juce::Graphics& g, const juce::Image& picture, cons
     };
 
     auto isExactPlace = [&] (juce::Point<int> topLeft) {
-        return areSame (state.transform.getTransformWith (placeAt (topLeft)),
-                        juce::AffineTransform::translation ((float) topLeft.x, (float) topLeft.y));
+        return SoftwareRendererState::isSame (state.transform.getTransformWith (placeAt (topLeft)),
+                                              juce::AffineTransform::translation ((float) topLeft.x, (float) topLeft.y));
     };
 
     auto putDown = [&] (const juce::Image& pixels, juce::Point<int> at, bool opaque) {
@@ -218,7 +196,7 @@ void ResampledPicture::draw (juce::Graphics& g, const juce::Image& picture, cons
         return;
     }
 
-    if (source.getPixelData() != picture.getPixelData() || ! areSame (deviceTransform, device) || ! areSame (clip, paintClip)
+    if (source.getPixelData() != picture.getPixelData() || ! SoftwareRendererState::isSame (deviceTransform, device) || ! SoftwareRendererState::isSame (clip, paintClip)
         || format != paintFormat || (opaquePart.isNull() && translucentPart.isNull()))
     {
         reset();
@@ -226,7 +204,7 @@ void ResampledPicture::draw (juce::Graphics& g, const juce::Image& picture, cons
         auto bounds = paintClip.getBounds();
         auto target = area->getIntersection (bounds);
 
-        if (target.isEmpty() || (juce::int64) bounds.getRight() * bounds.getBottom() * 4 > maxCanvasBytes
+        if (target.isEmpty() || (juce::int64) bounds.getRight() * bounds.getBottom() * 4 > SoftwareRendererState::maxCanvasBytes
             || ! isExactPlace (target.getPosition()))
         {
             g.drawImageTransformed (picture, transform);

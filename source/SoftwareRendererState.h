@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JuceCompatibility.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** The framework's software renderer's current state: the transform from the painting code's
@@ -10,7 +12,7 @@
 struct SoftwareRendererState : juce::LowLevelGraphicsSoftwareRenderer
 {
     using State = juce::RenderingHelpers::SoftwareRendererSavedState;
-    using ClipRectangles = juce::RenderingHelpers::ClipRegions<State>::RectangleListRegion;
+    using ClipRectangles = JuceCompatibility::RectangleClipRegion<State>;
 
     static State& get (juce::LowLevelGraphicsSoftwareRenderer& renderer)
     {
@@ -31,6 +33,16 @@ struct SoftwareRendererState : juce::LowLevelGraphicsSoftwareRenderer
         auto* rectangles = dynamic_cast<const ClipRectangles*> (state.clip.get());
         return rectangles != nullptr ? &rectangles->clip : nullptr;
     }
+
+    /** The largest image painted into only to keep what a paint draws: only the kept pixels in it
+        are touched, the rest costs address space only. */
+    static constexpr juce::int64 maxCanvasBytes = (juce::int64) 256 * 1024 * 1024;
+
+    /** The same transform to the last bit: the renderer's results depend on every bit of it. */
+    static bool isSame (const juce::AffineTransform&, const juce::AffineTransform&) noexcept;
+
+    /** The same rectangles in the same order. */
+    static bool isSame (const juce::RectangleList<int>&, const juce::RectangleList<int>&) noexcept;
 
     /** Copies pixels to a place of an image of the same format, as far as the clip's rectangles
         and the image reach: what the renderer's drawing of opaque pixels there comes to. */
