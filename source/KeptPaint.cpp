@@ -16,14 +16,14 @@ size_t KeptPaint::getBytesHeld() const noexcept
     for (auto& piece : kept)
     {
         juce::Image::BitmapData data (piece.first, juce::Image::BitmapData::readOnly);
-        bytes += (size_t) data.lineStride * (size_t) data.height;
+        bytes += (size_t) data.pixelStride * (size_t) data.width * (size_t) data.height;
     }
 
     return bytes;
 }
 
 void KeptPaint::paint (juce::Graphics& g, const juce::Array<juce::int64>& contentSignature,
-                       const std::function<void (juce::Graphics&)>& paintContent)
+                       const std::function<void (juce::Graphics&, bool)>& paintContent)
 {
     auto* state = g.isClipEmpty() ? nullptr : SoftwareRendererState::find (g);
     auto* rectangles = state != nullptr ? SoftwareRendererState::findClipRectangles (*state) : nullptr;
@@ -32,7 +32,7 @@ void KeptPaint::paint (juce::Graphics& g, const juce::Array<juce::int64>& conten
         || rectangles->getBounds().getY() < 0)
     {
         reset();
-        paintContent (g);
+        paintContent (g, false);
         return;
     }
 
@@ -47,7 +47,7 @@ void KeptPaint::paint (juce::Graphics& g, const juce::Array<juce::int64>& conten
 
         if ((juce::int64) bounds.getRight() * bounds.getBottom() * 4 > SoftwareRendererState::maxCanvasBytes)
         {
-            paintContent (g);
+            paintContent (g, false);
             return;
         }
 
@@ -66,11 +66,16 @@ void KeptPaint::paint (juce::Graphics& g, const juce::Array<juce::int64>& conten
             canvasState.font = state->font;
 
             juce::Graphics canvasGraphics (context);
-            paintContent (canvasGraphics);
+            paintContent (canvasGraphics, true);
         }
 
-        for (auto& rectangle : *rectangles)
-            kept.emplace_back (canvas.getClippedImage (rectangle).createCopy(), rectangle.getPosition());
+        // A clip of one rectangle keeps the canvas itself (its pixels outside the rectangle were
+        // never touched, so they take no memory); the pieces of a larger clip are copied out.
+        if (rectangles->getNumRectangles() == 1)
+            kept.emplace_back (canvas.getClippedImage (bounds), bounds.getPosition());
+        else
+            for (auto& rectangle : *rectangles)
+                kept.emplace_back (canvas.getClippedImage (rectangle).createCopy(), rectangle.getPosition());
         signature = contentSignature;
         transform = state->transform.getTransform();
         isOnlyTranslated = state->transform.isOnlyTranslated;

@@ -21,9 +21,11 @@ class KeptPaint
 public:
     KeptPaint() = default;
 
-    /** Puts down the kept pixels or, when anything they depend on has changed, runs the paint. */
+    /** Puts down the kept pixels or, when anything they depend on has changed, runs the paint:
+        into pixels to be kept (intoKeptPixels true; what it draws need not be kept elsewhere too),
+        or straight into the image being painted where nothing can be kept. */
     void paint (juce::Graphics&, const juce::Array<juce::int64>& contentSignature,
-                const std::function<void (juce::Graphics&)>& paintContent);
+                const std::function<void (juce::Graphics&, bool intoKeptPixels)>& paintContent);
 
     void reset();
     size_t getBytesHeld() const noexcept;

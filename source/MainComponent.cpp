@@ -88,12 +88,12 @@ void MainComponent::paint (juce::Graphics& g)
         keptBands.paint (g,
                          { getWidth(), getHeight(), address (logoImage.getPixelData()), address (banner),
                            address (banner->image.getPixelData()), address (footer), address (footer->image.getPixelData()) },
-                         [this] (juce::Graphics& bandGraphics) { paintBands (bandGraphics); });
+                         [this] (juce::Graphics& bandGraphics, bool intoKeptPixels) { paintBands (bandGraphics, intoKeptPixels); });
     }
     else
     {
         keptBands.reset();
-        paintBands (g);
+        paintBands (g, false);
     }
 
     // Told once this paint has reached the screen: the message is handled after the repaint.
@@ -101,8 +101,13 @@ void MainComponent::paint (juce::Graphics& g)
         juce::MessageManager::callAsync ([] { RunStatus::catalogueShown(); });
 }
 
-void MainComponent::paintBands (juce::Graphics& g)
+void MainComponent::paintBands (juce::Graphics& g, bool intoKeptPixels)
 {
+    // Painted into kept pixels, the pictures need no copies of their own: they are resampled there
+    // once, and the kept pixels are what later repaints put down.
+    for (auto* drawn : { &drawnLogo, &drawnBanner, &drawnFooter })
+        drawn->setKeepsCopy (keepsResampledPictures && ! intoKeptPixels);
+
     g.fillAll (juce::Colours::white);
 
     auto bands = MainViewGeometry::forSize (getWidth(), getHeight());

@@ -69,7 +69,7 @@ private:
     void paintBannerBand (juce::Graphics&, ResampledPicture& drawn, const BannerInfo* entry, juce::Rectangle<int> band);
 
     /** The bands as painted: what paint draws. */
-    void paintBands (juce::Graphics&);
+    void paintBands (juce::Graphics&, bool intoKeptPixels);
 
     float spinnerAngle = 0.0f;
     juce::OwnedArray<BannerInfo> mainBanners;

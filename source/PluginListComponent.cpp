@@ -103,9 +103,9 @@ void PluginListComponent::paint (juce::Graphics& g)
     // The grid looks the same at every repaint until its plug-ins, its size or its place change:
     // its pixels are kept from one repaint to the next (its paint begins by filling its whole clip).
     if (keepsResampledPictures)
-        keptPaint.paint (g, getContentSignature(), [this] (juce::Graphics& cellGraphics) { paintCells (cellGraphics); });
+        keptPaint.paint (g, getContentSignature(), [this] (juce::Graphics& cellGraphics, bool intoKeptPixels) { paintCells (cellGraphics, intoKeptPixels); });
     else
-        paintCells (g);
+        paintCells (g, false);
 }
 
 juce::Array<juce::int64> PluginListComponent::getContentSignature() const
@@ -126,8 +126,11 @@ juce::Array<juce::int64> PluginListComponent::getContentSignature() const
     return signature;
 }
 
-void PluginListComponent::paintCells (juce::Graphics& g)
+void PluginListComponent::paintCells (juce::Graphics& g, bool intoKeptPixels)
 {
+    // Painted into kept pixels, the cells' pictures need no copies of their own.
+    auto keepCopies = keepsResampledPictures && ! intoKeptPixels;
+
     g.fillAll (juce::Colours::white);
 
     auto count = plugins.size();
@@ -150,11 +153,7 @@ void PluginListComponent::paintCells (juce::Graphics& g)
 
         for (auto& drawn : drawnCells)
             if (drawn == nullptr)
-            {
                 drawn = std::make_unique<DrawnCell>();
-                drawn->icon.setKeepsCopy (keepsResampledPictures);
-                drawn->picture.setKeepsCopy (keepsResampledPictures);
-            }
     }
 
     for (int i = 0; i < count; ++i)
@@ -162,6 +161,9 @@ void PluginListComponent::paintCells (juce::Graphics& g)
         auto* plugin = plugins.getUnchecked (i);
         auto& drawn = *drawnCells[(size_t) i];
         auto cell = getCellLayout (i, count, width, height);
+
+        drawn.icon.setKeepsCopy (keepCopies);
+        drawn.picture.setKeepsCopy (keepCopies);
 
         if (cell.iconDrawArea.intersects (clip))
             drawn.icon.drawWhole (g, downloadIcon, cell.iconDrawArea);

@@ -65,7 +65,7 @@ private:
                                            const juce::Font& descriptionFont, float width);
 
     /** The cells as painted: what paint draws. */
-    void paintCells (juce::Graphics&);
+    void paintCells (juce::Graphics&, bool intoKeptPixels);
 
     /** Everything the grid's look depends on besides its transform and clip. */
     juce::Array<juce::int64> getContentSignature() const;

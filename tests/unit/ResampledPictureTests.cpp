@@ -169,53 +169,54 @@ TEST (ResampledPictures, FramesStayExactAcrossRotationsAndScrolling)
     }
 }
 
-TEST (ResampledPictures, CopiesAreBoundedAndDroppedOnResize)
+TEST (ResampledPictures, PicturesAreKeptWhileASpinnerTurns)
+{
+    // Without footers the footer band shows a turning spinner, so the bands are painted afresh at
+    // every repaint: the logo and the banner are then kept as resampled, one copy for each.
+    MainComponent view;
+    fillWithDemo (view);
+    seam (view).footers().clear();
+
+    for (auto size : { juce::Point<int> (1200, 800), { 1001, 667 } })
+    {
+        view.setSize (size.x, size.y);
+
+        for (auto geometry : { Geometry { 1.0f, juce::Image::RGB, {} }, Geometry { 2.0f, juce::Image::ARGB, { 3, 7 } } })
+        {
+            auto where = "size " + size.toString().toStdString() + ", scale " + std::to_string (geometry.scale);
+            expectSameFramesWithAndWithoutCopies (view, geometry, where);
+
+            paintFrame (view, geometry.scale, geometry.format, geometry.offset);
+            auto bands = MainViewGeometry::forSize (size.x, size.y);
+            auto banner = bands.getBannerBand().getWidth() * bands.getBannerBand().getHeight();
+            EXPECT_GE (view.getBytesOfResampledPictures(), (size_t) (banner * geometry.scale * geometry.scale * 3)) << where;
+
+            for (int tick = 0; tick < 3; ++tick)
+            {
+                view.timerCallback();
+                expectSameFramesWithAndWithoutCopies (view, geometry, where + ", tick " + std::to_string (tick));
+            }
+        }
+    }
+}
+
+TEST (ResampledPictures, KeptPixelsAreBoundedAndDroppedOnResize)
 {
     MainComponent view;
     fillWithDemo (view);
     view.setSize (1200, 800);
 
+    // The bands and the grid as painted, each pixel of the window once, in the format of the
+    // image painted into; the pictures in them are not kept again on their own.
     paintFrame (view, 1.0f, juce::Image::RGB, {});
     auto atScale1 = view.getBytesOfResampledPictures();
+    EXPECT_EQ (atScale1, (size_t) 1200 * 800 * 3);
 
-    // One copy for each place a picture is drawn, of that place's size in pixels as far as it is in
-    // sight: the logo, the banner, the footer, and the icon and picture of each cell; 3 or 4 bytes a
-    // pixel (opaque pixels are kept in the painted image's format), each row rounded up to a
-    // multiple of 4 bytes.
-    size_t pixels = 0, rows = 0;
-    auto area = [&] (juce::Rectangle<int> r) {
-        pixels += (size_t) r.getWidth() * (size_t) r.getHeight();
-        rows += (size_t) r.getHeight();
-    };
-    auto bands = MainViewGeometry::forSize (1200, 800);
-    area (bands.getLogoDrawArea());
-    area (bands.getBannerBand());
-    area (bands.getFooterBand());
-    auto& grid = seam (view).grid();
-    auto inSight = seam (view).viewport().getViewArea();
-
-    // And the grid as painted, as far as it is in sight, and the bands around it.
-    area (inSight);
-    pixels += (size_t) (1200 * 800 - inSight.getWidth() * inSight.getHeight());
-    rows += 800;
-
-    for (int i = 0; i < grid.plugins.size(); ++i)
-    {
-        auto cell = PluginListComponent::getCellLayout (i, grid.plugins.size(), grid.getWidth(), grid.getHeight());
-
-        for (auto drawArea : { cell.iconDrawArea, cell.pictureDrawArea })
-            area (drawArea.getIntersection (inSight));
-    }
-
-    EXPECT_GE (atScale1, pixels * 3);
-    EXPECT_LE (atScale1, pixels * 4 + rows * 3);
-
-    // Painting again, or at another scale, replaces copies rather than adding to them.
+    // Painting again, or at another scale, replaces what is kept rather than adding to it.
     paintFrame (view, 1.0f, juce::Image::RGB, {});
     EXPECT_EQ (view.getBytesOfResampledPictures(), atScale1);
-    paintFrame (view, 2.0f, juce::Image::RGB, {});
-    EXPECT_GE (view.getBytesOfResampledPictures(), pixels * 4 * 3);
-    EXPECT_LE (view.getBytesOfResampledPictures(), pixels * 4 * 4 + rows * 2 * 3);
+    paintFrame (view, 2.0f, juce::Image::ARGB, {});
+    EXPECT_EQ (view.getBytesOfResampledPictures(), (size_t) 2400 * 1600 * 4);
     paintFrame (view, 1.0f, juce::Image::RGB, {});
     EXPECT_EQ (view.getBytesOfResampledPictures(), atScale1);
 
