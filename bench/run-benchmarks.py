@@ -608,8 +608,9 @@ def main():
         held = runMemoryReport(build, catalogue)
         memoryDetails.append("%s: %.2f MiB at display scale 1, %.2f MiB at scale 2"
                              % (catalogue.name, held["scale1"] / 1048576, held["scale2"] / 1048576))
-    details.append("- The view's copies of its resampled pictures, one for each place a picture is drawn, of that "
-                   "place's size in physical pixels (the window at 1280 x 720): " + "; ".join(memoryDetails) + ".")
+    details.append("- What the view keeps from one repaint to the next (the bands and the grid as painted, with the "
+                   "pictures resampled in them: one kept pixel for each physical pixel of the window, at 1280 x 720; "
+                   "pictures get copies of their own only while a spinner turns): " + "; ".join(memoryDetails) + ".")
 
     # --- the table ---
     header = "| Measure | Catalogue | Program | Floor | Ratio | Goal | Met |\n|---|---|---|---|---|---|---|\n"
@@ -685,9 +686,9 @@ COMMANDS = """## What is measured, and how
   window is checked to be 1280 x 720 physical pixels at scale 1 and 2560 x 1440 at scale 2
   (`xwininfo`, in the details). Goals: the demo at most 1.25 times the empty window at each scale; the
   big banner at most 1.1 times the demo (the same within the runs' spread).
-- **Kept pixels**: the view keeps each picture as the renderer resampled it for its place, and the
-  bands and the grid as painted, in the pixels of the window's image, and copies them back at the
-  next repaint while nothing they depend on changed (`quillmoor_paint_benchmark --memory` gives the
+- **Kept pixels**: the view keeps the bands and the grid as painted (the pictures resampled in them
+  once for their place; a picture keeps a copy of its own only while a spinner turns), in the pixels
+  of the window's image, and copies them back at the next repaint while nothing they depend on changed (`quillmoor_paint_benchmark --memory` gives the
   bytes held after a paint at scale 1 and 2; the details list them). `--resample-every-paint` turns
   that off: the rows so marked are what every repaint cost before.
 - **Repaint and decoding**: `build/bench/bench/quillmoor_paint_benchmark <catalogue.json>`
