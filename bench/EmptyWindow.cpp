@@ -1,6 +1,7 @@
 // The framework's floor for start-up and memory: a JUCE application that opens an empty window
 // the way the installer opens its own (a document window with the native title bar, resizable
-// within the same limits, centred at 1280 x 720) and does nothing else.
+// within the same limits, centred at 1280 x 720) and does nothing else. With --repaint it repaints
+// the whole window five times a second, as the installer's view does: the floor of its idle cost.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class EmptyWindowApplication : public juce::JUCEApplication
@@ -10,8 +11,19 @@ public:
     const juce::String getApplicationVersion() override { return "1.0.0"; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
-    void initialise (const juce::String&) override { window = std::make_unique<Window>(); }
-    void shutdown() override { window = nullptr; }
+    void initialise (const juce::String& commandLine) override
+    {
+        window = std::make_unique<Window>();
+
+        if (commandLine.contains ("--repaint"))
+            repainter.startTimer (200);
+    }
+
+    void shutdown() override
+    {
+        repainter.stopTimer();
+        window = nullptr;
+    }
     void systemRequestedQuit() override { quit(); }
 
 private:
@@ -40,7 +52,15 @@ private:
         }
     };
 
+    struct Repainter : public juce::Timer
+    {
+        explicit Repainter (EmptyWindowApplication& a) : app (a) {}
+        void timerCallback() override { app.window->repaint(); }
+        EmptyWindowApplication& app;
+    };
+
     std::unique_ptr<Window> window;
+    Repainter repainter { *this };
 };
 
 START_JUCE_APPLICATION (EmptyWindowApplication)

@@ -4,9 +4,13 @@
 // shows. And what decoding costs: every picture of the catalogue (the catalogue worker's share of
 // the time to content beside the downloads) and the two compiled-in pictures (before the window
 // shows).
-//   quillmoor_paint_benchmark <catalogue.json> [Google Benchmark flags]
-//   quillmoor_paint_benchmark <catalogue.json> --profile view|grid|decode|compiled-in <count>
+//   quillmoor_paint_benchmark <catalogue.json> [--resample-every-paint] [Google Benchmark flags]
+//   quillmoor_paint_benchmark <catalogue.json> [--resample-every-paint] --profile view|view2|grid|decode|compiled-in <count>
 //   quillmoor_paint_benchmark <catalogue.json> --save <picture.png>   (the window as painted)
+//   quillmoor_paint_benchmark <catalogue.json> --memory   (bytes the view's resampled copies hold)
+// view2 is the window painted at display scale 2, into an image of twice its size, as the peer of a
+// HiDPI desktop paints it. --resample-every-paint turns the view's copies of its resampled pictures
+// off, so that every paint resamples every picture again.
 // The catalogue names its pictures relative to itself, as the demo catalogue does.
 // --profile paints (or decodes every picture) count times without the harness, for valgrind's
 // callgrind: only profiledWork is measured (--toggle-collect=profiledWork).
@@ -16,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,12 +92,20 @@ namespace
     {
         std::unique_ptr<Window> window;
         MainComponent* view = nullptr;
-        juce::Image viewImage, gridImage;
+        juce::Image viewImage, viewImage2, gridImage;
 
         // What the window's peer does at each repaint.
         void paintView()
         {
             juce::Graphics g (viewImage);
+            window->paintEntireComponent (g, true);
+        }
+
+        // The same at display scale 2.
+        void paintView2()
+        {
+            juce::Graphics g (viewImage2);
+            g.addTransform (juce::AffineTransform::scale (2.0f));
             window->paintEntireComponent (g, true);
         }
 
@@ -135,6 +148,12 @@ namespace
             scene->paintView();
     }
 
+    void viewRepaint2 (benchmark::State& state)
+    {
+        for (auto _ : state)
+            scene->paintView2();
+    }
+
     void gridRepaint (benchmark::State& state)
     {
         for (auto _ : state)
@@ -149,6 +168,8 @@ extern "C" __attribute__ ((noinline)) void profiledWork (Scene& s, const char* w
     {
         if (std::strcmp (what, "view") == 0)
             s.paintView();
+        else if (std::strcmp (what, "view2") == 0)
+            s.paintView2();
         else if (std::strcmp (what, "grid") == 0)
             s.paintGrid();
         else if (std::strcmp (what, "compiled-in") == 0)
@@ -164,6 +185,18 @@ extern "C" __attribute__ ((noinline)) void profiledWork (Scene& s, const char* w
 
 int main (int argc, char** argv)
 {
+    // Taken out of the arguments before the others are looked at.
+    bool resampleEveryPaint = false;
+
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp (argv[i], "--resample-every-paint") == 0)
+        {
+            resampleEveryPaint = true;
+            std::copy (argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+
     if (argc < 2)
     {
         std::fprintf (stderr, "usage: quillmoor_paint_benchmark <catalogue.json> [flags]\n");
@@ -189,8 +222,11 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    s.view->setKeepsResampledPictures (! resampleEveryPaint);
+
     // The peer's image under an X server: ARGB.
     s.viewImage = juce::Image (juce::Image::ARGB, s.window->getWidth(), s.window->getHeight(), true);
+    s.viewImage2 = juce::Image (juce::Image::ARGB, s.window->getWidth() * 2, s.window->getHeight() * 2, true);
     s.gridImage = juce::Image (juce::Image::ARGB, seam (*s.view).viewport().getWidth(), seam (*s.view).viewport().getHeight(), true);
     scene = &s;
 
@@ -205,15 +241,33 @@ int main (int argc, char** argv)
                    : 1;
     }
 
+    if (argc >= 3 && std::strcmp (argv[2], "--memory") == 0)
+    {
+        s.paintView();
+        auto atScale1 = s.view->getBytesOfResampledPictures();
+        s.paintView2();
+        std::printf ("scale1 %zu\nscale2 %zu\n", atScale1, s.view->getBytesOfResampledPictures());
+        s.window = nullptr;
+        return 0;
+    }
+
     if (argc >= 5 && std::strcmp (argv[2], "--profile") == 0)
     {
-        s.paintView(); // the first paint loads the fonts; not measured
+        // The first paint loads the fonts and makes the copies of the resampled pictures; not
+        // measured: the window repaints five times a second, and every paint after is like the next.
+        s.paintView();
+
+        if (std::strcmp (argv[3], "view2") == 0)
+            s.paintView2();
+        else if (std::strcmp (argv[3], "grid") == 0)
+            s.paintGrid();
         profiledWork (s, argv[3], juce::jmax (1, std::atoi (argv[4])));
         s.window = nullptr;
         return 0;
     }
 
     benchmark::RegisterBenchmark ("window repaint", viewRepaint)->Unit (benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark ("window repaint at scale 2", viewRepaint2)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("grid repaint", gridRepaint)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("decode pictures", decodePictures)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("decode compiled-in pictures", decodeEmbeddedPictures)->Unit (benchmark::kMicrosecond);

@@ -22,6 +22,10 @@ floor, program, floor, ...), so that the machine's drift between runs does not e
     compiled-in ones included) plus the empty window's own peak.
   Steady state: CPU time per second of wall time while the populated window sits open, from the
     kernel's per-thread accounting; against the empty window's.
+  Idle CPU at display scale 1 and 2: CPU time per second while the demo sits open and repaints
+    itself five times a second, on a display of its own under openbox with an XSETTINGS manager
+    giving the scale (xsettingsd); floor: the empty window repainting wholly five times a second on
+    the same display. The same for the demo with an 8000 x 2000 main banner, against the demo.
   Repaint: Google Benchmark of one repaint of the whole view and of the grid, headless; and
     valgrind's instruction counts of the same, with the share inside picture drawing and text.
   --before: the benchmark build of an earlier version of the program, run in every round beside
@@ -40,8 +44,10 @@ import statistics
 import subprocess
 import sys
 import threading
+import struct
 import time
 import urllib.parse
+import zlib
 
 WIDTH, HEIGHT = 1280, 720
 SETTLE_SECONDS = 1.0
@@ -251,6 +257,132 @@ def runCurl(server, catalogue):
     return elapsed, len(urls)
 
 
+# --- idle CPU at display scale 1 and 2 ---------------------------------------------------------
+
+IDLE_SCREEN = "2560x1600"
+
+
+def writeBigBannerCatalogue(source, folder):
+    """The demo catalogue with an 8000 x 2000 picture as its first main banner."""
+    os.makedirs(os.path.join(folder, "pictures"), exist_ok=True)
+    demo = os.path.join(source, "demo")
+    for name in os.listdir(os.path.join(demo, "pictures")):
+        shutil.copyfile(os.path.join(demo, "pictures", name), os.path.join(folder, "pictures", name))
+    width, height = 8000, 2000
+    row = b"\x00" + b"".join(bytes((x * 255 // width, 96, 255 - x * 255 // width, 255)) for x in range(width))
+    compressor = zlib.compressobj(6)
+    data = b"".join(compressor.compress(row) for _ in range(height)) + compressor.flush()
+
+    def chunk(kind, payload):
+        return struct.pack(">I", len(payload)) + kind + payload + struct.pack(">I", zlib.crc32(kind + payload) & 0xffffffff)
+
+    with open(os.path.join(folder, "pictures", "banner-8000x2000.png"), "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+    with open(os.path.join(demo, "catalogue.json"), encoding="utf-8") as f:
+        document = json.load(f)
+    document["Main Banners"][0]["Image URL"] = "pictures/banner-8000x2000.png"
+    with open(os.path.join(folder, "catalogue.json"), "w", encoding="utf-8") as f:
+        json.dump(document, f, indent=1)
+
+
+def findWindowSize(title):
+    """The size of the named top-level window on the display, from xwininfo, or None."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    sizes = [(int(w), int(h)) for w, h in re.findall(r'"%s":.*?\s(\d+)x(\d+)\+' % re.escape(title), tree)]
+    return max(sizes, key=lambda s: s[0] * s[1]) if sizes else None
+
+
+def runIdle(program, arguments, title, waitForCatalogue, steadySeconds):
+    """CPU time per second of a program sitting open (after its catalogue arrived, if it has one),
+    and the size of its window."""
+    app = subprocess.Popen([program] + arguments, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE)
+    probes = LineReader(app.stderr)
+    try:
+        if waitForCatalogue and probes.waitFor("quillmoor-probe catalogue-applied", 60) is None:
+            raise RuntimeError("the catalogue never arrived")
+        deadline = time.monotonic() + 20
+        while findWindowSize(title) is None:
+            if time.monotonic() > deadline or app.poll() is not None:
+                raise RuntimeError("%s: no window" % os.path.basename(program))
+            time.sleep(0.05)
+        time.sleep(SETTLE_SECONDS)
+        size = findWindowSize(title)
+        cpuBefore, wallBefore = processCpuNs(app.pid), time.monotonic_ns()
+        time.sleep(steadySeconds)
+        cpuAfter, wallAfter = processCpuNs(app.pid), time.monotonic_ns()
+        return {"cpuPerSecond": (cpuAfter - cpuBefore) / 1e6 / ((wallAfter - wallBefore) / 1e9), "size": size}
+    finally:
+        app.terminate()
+        try:
+            app.wait(10)
+        except subprocess.TimeoutExpired:
+            app.kill()
+            app.wait()
+
+
+def measureIdleHere(build, source, port, runs, steadySeconds):
+    """On the display this runs on: the demo, the demo with the 8000 x 2000 banner and the empty
+    window repainting, alternating; prints the figures as JSON."""
+    bigBanner = os.path.join(build, "bench-data", "big-banner")
+    if not os.path.exists(os.path.join(bigBanner, "catalogue.json")):
+        writeBigBannerCatalogue(source, bigBanner)
+    installer = findProgram(build, "quillmoor-installer-bench")
+    emptyWindow = findProgram(build, "quillmoor-empty-window")
+    figures = {"demo": [], "big-banner": [], "empty": []}
+    for name, folder in (("demo", os.path.join(source, "demo")), ("big-banner", bigBanner)):
+        server = Server(source, build, Catalogue(name, folder, source), port)
+        try:
+            for run in range(runs):
+                figures[name].append(runIdle(installer, [], "Quillmoor Installer", True, steadySeconds))
+                figures["empty"].append(runIdle(emptyWindow, ["--repaint"], "Empty Window", False, steadySeconds))
+                log("  %s run %d: %.1f ms/s (empty window %.1f ms/s), window %s"
+                    % (name, run + 1, figures[name][-1]["cpuPerSecond"], figures["empty"][-1]["cpuPerSecond"],
+                       "x".join(map(str, figures[name][-1]["size"]))))
+        finally:
+            server.stop()
+    print(json.dumps(figures))
+
+
+def runIdleAtScale(build, source, port, scale, runs, steadySeconds):
+    """measureIdleHere on a display of its own: openbox, and xsettingsd giving the scale."""
+    env = dict(os.environ, QUILLMOOR_WM="openbox", QUILLMOOR_SCREEN=IDLE_SCREEN, QUILLMOOR_SCALE=str(scale))
+    env.pop("DISPLAY", None)
+    out = subprocess.run(["bash", os.path.join(source, "scripts", "with-xvfb.sh"), sys.executable, os.path.abspath(__file__),
+                          "--idle-here", "--build", build, "--source", source, "--results", "-",
+                          "--runs", str(runs), "--steady", str(steadySeconds), "--port", str(port)],
+                         env=env, check=True, stdout=subprocess.PIPE, text=True).stdout
+    return json.loads(out.strip().splitlines()[-1])
+
+
+def idleRows(build, source, port, runs, steadySeconds):
+    rows, details = [], []
+    for scale in (1, 2):
+        log("Idle CPU at display scale %d: %d runs each of the demo, the demo with an 8000 x 2000 banner and the "
+            "empty window repainting at 5 fps, side by side" % (scale, runs))
+        figures = runIdleAtScale(build, source, port, scale, runs, steadySeconds)
+        demo = [f["cpuPerSecond"] for f in figures["demo"]]
+        big = [f["cpuPerSecond"] for f in figures["big-banner"]]
+        empty = [f["cpuPerSecond"] for f in figures["empty"]]
+        demoRatio = median([d / e for d, e in zip(demo, empty[:len(demo)])])
+        bigRatio = median([b / d for b, d in zip(big, demo)])
+        rows += [
+            ("Idle CPU, demo shown, display scale %d" % scale, "demo", "%.1f ms/s" % median(demo),
+             "empty window repainting wholly at 5 fps %.1f ms/s" % median(empty[:len(demo)]),
+             "%.2f" % demoRatio, "<= 1.25", demoRatio <= 1.25),
+            ("Idle CPU, 8000 x 2000 main banner shown, display scale %d" % scale, "big-banner", "%.1f ms/s" % median(big),
+             "the demo %.1f ms/s" % median(demo), "%.2f" % bigRatio, "<= 1.1", bigRatio <= 1.1),
+        ]
+        sizes = sorted(set("x".join(map(str, f["size"])) for f in figures["demo"] + figures["big-banner"]))
+        details.append("- Idle CPU at display scale %d: the installer's window %s physical pixels, the empty window's %s; "
+                       "%d runs of %.0f s each (runs: demo %s, big banner %s, empty window %s ms/s)."
+                       % (scale, ", ".join(sizes), ", ".join(sorted(set("x".join(map(str, f["size"])) for f in figures["empty"]))),
+                          runs, steadySeconds, " ".join("%.1f" % v for v in demo), " ".join("%.1f" % v for v in big),
+                          " ".join("%.1f" % v for v in empty)))
+    return rows, details
+
+
 # --- repaint --------------------------------------------------------------------------------
 
 def runPaintBenchmark(build, catalogue, repetitions):
@@ -269,20 +401,28 @@ FUNCTION_GROUPS = {
     "pictures": [r"juce::Graphics::drawImageTransformed\("],
     "text layout": [r"juce::TextLayout::createLayout\(juce::AttributedString const&, float\)"],
     "text drawing": [r"juce::TextLayout::draw\("],
+    "kept pixels copied": [r"SoftwareRendererState::copyPixels\("],
 }
 
 
-def runCallgrind(build, catalogue, what, paints):
+def runMemoryReport(build, catalogue):
+    """Bytes the view's copies of its resampled pictures hold after a paint at scale 1 and at 2."""
+    out = subprocess.run([os.path.join(build, "bench", "quillmoor_paint_benchmark"), catalogue.path, "--memory"],
+                         check=True, capture_output=True, text=True).stdout
+    return {k: int(v) for k, v in (line.split() for line in out.splitlines() if line.strip())}
+
+
+def runCallgrind(build, catalogue, what, paints, options=()):
     """Instructions per repaint, and the share spent inside picture drawing and text."""
     if shutil.which("valgrind") is None:
         return None
     work = os.path.join(build, "bench-work")
     os.makedirs(work, exist_ok=True)
-    outFile = os.path.join(work, "callgrind.%s.%s.out" % (catalogue.name, what))
+    outFile = os.path.join(work, "callgrind.%s.%s%s.out" % (catalogue.name, what, "".join(options)))
     subprocess.run(["valgrind", "--tool=callgrind", "--toggle-collect=profiledWork",
                     "--callgrind-out-file=" + outFile,
-                    os.path.join(build, "bench", "quillmoor_paint_benchmark"), catalogue.path,
-                    "--profile", what, str(paints)],
+                    os.path.join(build, "bench", "quillmoor_paint_benchmark"), catalogue.path]
+                   + list(options) + ["--profile", what, str(paints)],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     annotated = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", outFile],
                                check=True, capture_output=True, text=True).stdout
@@ -350,7 +490,14 @@ def main():
     parser.add_argument("--port", type=int, default=47621)
     parser.add_argument("--callgrind-paints", type=int, default=3)
     parser.add_argument("--before", help="an earlier version's benchmark build (same port), run beside this one")
+    parser.add_argument("--idle-runs", type=int, default=5, help="runs per program of the idle CPU rows")
+    parser.add_argument("--idle-seconds", type=float, default=5.0, help="seconds of idle CPU sampled per run")
+    parser.add_argument("--idle-here", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
+
+    if args.idle_here:
+        measureIdleHere(os.path.abspath(args.build), os.path.abspath(args.source), args.port, args.runs, args.steady)
+        return
 
     if "DISPLAY" not in os.environ:
         sys.exit("run-benchmarks: needs an X display (scripts/bench.sh starts one)")
@@ -452,26 +599,44 @@ def main():
                           content, median([a["mapped"] for a in apps]), median([e["mapped"] for e in empties]),
                           ", ".join(map(str, exitCodes))))
 
+    idle, idleDetails = idleRows(build, source, args.port, args.idle_runs, args.idle_seconds)
+    rows += idle
+    details += idleDetails
+
+    bigBanner = os.path.join(build, "bench-data", "big-banner")
+    paintCatalogues = catalogues + [Catalogue("big-banner", bigBanner, source)]
     paintRows = []
-    for catalogue in catalogues:
+    memoryDetails = []
+    for catalogue in paintCatalogues:
         log("%s: repaint benchmarks" % catalogue.name)
         times = runPaintBenchmark(build, catalogue, 5)
-        work = [("view", "window repaint", "One window repaint"),
-                ("grid", "grid repaint", "One grid repaint"),
-                ("decode", "decode pictures", "Decoding every picture of the catalogue")]
+        work = [("view", [], "window repaint", "One window repaint"),
+                ("view", ["--resample-every-paint"], None, "One window repaint, every picture resampled at every paint"),
+                ("view2", [], "window repaint at scale 2", "One window repaint at display scale 2"),
+                ("view2", ["--resample-every-paint"], None,
+                 "One window repaint at display scale 2, every picture resampled at every paint"),
+                ("grid", [], "grid repaint", "One grid repaint")]
+        if catalogue is not paintCatalogues[-1]:
+            work.append(("decode", [], "decode pictures", "Decoding every picture of the catalogue"))
         if catalogue is catalogues[0]:
-            work.append(("compiled-in", "decode compiled-in pictures", "Decoding the two compiled-in pictures"))
-        for what, key, label in work:
-            isPaint = what in ("view", "grid")
-            profile = runCallgrind(build, catalogue, what, args.callgrind_paints if isPaint else 1)
+            work.append(("compiled-in", [], "decode compiled-in pictures", "Decoding the two compiled-in pictures"))
+        for what, options, key, label in work:
+            isPaint = what in ("view", "view2", "grid")
+            profile = runCallgrind(build, catalogue, what, args.callgrind_paints if isPaint else 1, options)
             shares = ""
             instructions = ""
             if profile:
                 instructions = "%.1f M" % (profile["perPaint"] / 1e6)
                 if isPaint:
                     shares = ", ".join("%s %.0f %%" % (g, 100 * s) for g, s in profile["shares"].items())
-            paintRows.append((label, catalogue.name if what != "compiled-in" else "", "%.0f us" % times.get(key, float("nan")),
-                              instructions, shares))
+            paintRows.append((label, catalogue.name if what != "compiled-in" else "",
+                              "%.0f us" % times[key] if key in times else "", instructions, shares))
+        held = runMemoryReport(build, catalogue)
+        memoryDetails.append("%s: %.2f MiB at display scale 1, %.2f MiB at scale 2"
+                             % (catalogue.name, held["scale1"] / 1048576, held["scale2"] / 1048576))
+    details.append("- What the view keeps from one repaint to the next (the bands and the grid as painted, with the "
+                   "pictures resampled in them: one kept pixel for each physical pixel of the window, at 1280 x 720; "
+                   "pictures get copies of their own only while a spinner turns): " + "; ".join(memoryDetails) + ".")
 
     # --- the table ---
     header = "| Measure | Catalogue | Program | Floor | Ratio | Goal | Met |\n|---|---|---|---|---|---|---|\n"
@@ -510,7 +675,8 @@ def main():
         f.write(table + "\n" + paintTable + "\n")
         f.write("Details:\n\n" + "\n".join(details) + "\n\n")
         f.write(networkSection)
-        f.write(COMMANDS % {"runs": args.runs, "steady": args.steady, "paints": args.callgrind_paints})
+        f.write(COMMANDS % {"runs": args.runs, "steady": args.steady, "paints": args.callgrind_paints,
+                            "idleRuns": args.idle_runs, "idleSeconds": args.idle_seconds})
 
 
 COMMANDS = """## What is measured, and how
@@ -541,6 +707,20 @@ COMMANDS = """## What is measured, and how
 - **CPU while open**: CPU time of all the process's threads (`/proc/<pid>/task/*/schedstat`) over
   %(steady).0f s of wall time, sampled 1 s after the catalogue was installed; the view repaints itself
   five times a second.
+- **Idle CPU at display scale 1 and 2**: the same measure over %(idleSeconds).0f s, %(idleRuns)d runs per
+  program, on a display of its own per scale (Xvfb 2560 x 1600, openbox, and `xsettingsd` giving
+  `Gdk/WindowScalingFactor` 1 or 2, as a HiDPI desktop does: `QUILLMOOR_WM=openbox
+  QUILLMOOR_SCREEN=2560x1600 QUILLMOOR_SCALE=2 scripts/with-xvfb.sh`): the demo, the demo whose first
+  main banner is an 8000 x 2000 PNG (written by the runner), and `quillmoor-empty-window --repaint`,
+  the empty window repainting its whole area five times a second, alternating. The installer's
+  window is checked to be 1280 x 720 physical pixels at scale 1 and 2560 x 1440 at scale 2
+  (`xwininfo`, in the details). Goals: the demo at most 1.25 times the empty window at each scale; the
+  big banner at most 1.1 times the demo (the same within the runs' spread).
+- **Kept pixels**: the view keeps the bands and the grid as painted (the pictures resampled in them
+  once for their place; a picture keeps a copy of its own only while a spinner turns), in the pixels
+  of the window's image, and copies them back at the next repaint while nothing they depend on changed (`quillmoor_paint_benchmark --memory` gives the
+  bytes held after a paint at scale 1 and 2; the details list them). `--resample-every-paint` turns
+  that off: the rows so marked are what every repaint cost before.
 - **Repaint and decoding**: `build/bench/bench/quillmoor_paint_benchmark <catalogue.json>`
   (Google Benchmark, 5 repetitions, median): the populated window (a document window made as the
   installer's, holding the view) painted whole into a 1280 x 720 ARGB image as its peer paints it
@@ -548,10 +728,11 @@ COMMANDS = """## What is measured, and how
   shows, every picture of the catalogue decoded from memory one after the other (the catalogue
   worker's work beside the downloads), and the two compiled-in pictures decoded by the framework as
   the view's constructor has them decoded before the window shows; and `valgrind --tool=callgrind
-  --toggle-collect=profiledWork` of %(paints)d such repaints (`--profile view|grid %(paints)d`) and of
+  --toggle-collect=profiledWork` of %(paints)d such repaints (`--profile view|view2|grid %(paints)d`, view2 at display scale 2, after a first paint that makes what is kept) and of
   one round of decoding (`--profile decode|compiled-in 1`), with the share of instructions spent inside
-  `juce::Graphics::drawImageTransformed` (pictures), `juce::TextLayout::createLayout` (text layout)
-  and `juce::TextLayout::draw` (text drawing). `--save <file.png>` writes the painted window.
+  `juce::Graphics::drawImageTransformed` (pictures), `juce::TextLayout::createLayout` (text layout),
+  `juce::TextLayout::draw` (text drawing) and the copying of kept pixels back into the window's image
+  (`SoftwareRendererState::copyPixels`, a `memcpy` that callgrind counts a byte at a time). `--save <file.png>` writes the painted window.
 
 With `--before <an earlier version's benchmark build>` (`scripts/bench.sh` passes it on, also with
 `--network`), that version's installer runs in every round beside this one, and its time to content

@@ -21,6 +21,16 @@ namespace JuceCompatibility
 #endif
     }
 
+    /** The software renderer's clip when it is made of rectangles: a class nested in a class
+        template in JUCE 7, a class template in a namespace in JUCE 8. */
+#if JUCE_MAJOR_VERSION >= 8
+    template <typename SavedState>
+    using RectangleClipRegion = juce::RenderingHelpers::ClipRegions::RectangleListRegion<SavedState>;
+#else
+    template <typename SavedState>
+    using RectangleClipRegion = typename juce::RenderingHelpers::ClipRegions<SavedState>::RectangleListRegion;
+#endif
+
 #if JUCE_MODULE_AVAILABLE_juce_gui_basics
     /** A top-level window's style flags with the system told that it can be resized whenever it
         is resizable and has a native title bar. JUCE 7 does this itself; JUCE 8 sets the flag only

@@ -52,6 +52,15 @@ void MainComponent::resized()
     auto bands = MainViewGeometry::forSize (getWidth(), getHeight());
     viewport.setBounds (bands.getGridBand());
 
+    // Copies resampled for the old size are of no more use.
+    for (auto* drawn : { &drawnLogo, &drawnBanner, &drawnFooter })
+        drawn->reset();
+
+    keptBands.reset();
+
+    if (pluginList != nullptr)
+        pluginList->dropResampledPictures();
+
     // Called once from inside the constructor, before the grid exists.
     if (pluginList != nullptr)
         pluginList->setSize (viewport.getWidth(),
@@ -66,6 +75,39 @@ const BannerInfo* MainComponent::getCurrentEntry (const juce::OwnedArray<BannerI
 
 void MainComponent::paint (juce::Graphics& g)
 {
+    auto* banner = getCurrentEntry (mainBanners, currentBannerIndex);
+    auto* footer = getCurrentEntry (footers, currentFooterIndex);
+    auto isShown = [] (const BannerInfo* entry) { return entry != nullptr && entry->image.isValid(); };
+
+    // Without a turning spinner the bands look the same at every repaint until the window's size,
+    // the shown banner or footer, or the place and clip change: their pixels are kept from one
+    // repaint to the next (paintBands begins by filling the whole clip).
+    if (keepsResampledPictures && isShown (banner) && isShown (footer))
+    {
+        auto address = [] (const void* p) { return (juce::int64) (juce::pointer_sized_int) p; };
+        keptBands.paint (g,
+                         { getWidth(), getHeight(), address (logoImage.getPixelData()), address (banner),
+                           address (banner->image.getPixelData()), address (footer), address (footer->image.getPixelData()) },
+                         [this] (juce::Graphics& bandGraphics, bool intoKeptPixels) { paintBands (bandGraphics, intoKeptPixels); });
+    }
+    else
+    {
+        keptBands.reset();
+        paintBands (g, false);
+    }
+
+    // Told once this paint has reached the screen: the message is handled after the repaint.
+    if (std::exchange (reportShownOnPaint, false))
+        juce::MessageManager::callAsync ([] { RunStatus::catalogueShown(); });
+}
+
+void MainComponent::paintBands (juce::Graphics& g, bool intoKeptPixels)
+{
+    // Painted into kept pixels, the pictures need no copies of their own: they are resampled there
+    // once, and the kept pixels are what later repaints put down.
+    for (auto* drawn : { &drawnLogo, &drawnBanner, &drawnFooter })
+        drawn->setKeepsCopy (keepsResampledPictures && ! intoKeptPixels);
+
     g.fillAll (juce::Colours::white);
 
     auto bands = MainViewGeometry::forSize (getWidth(), getHeight());
@@ -74,26 +116,42 @@ void MainComponent::paint (juce::Graphics& g)
     g.fillRect (bands.getHeaderBand());
 
     if (logoImage.isValid())
-    {
-        auto logo = bands.getLogoDrawArea();
-        g.drawImage (logoImage, logo.getX(), logo.getY(), logo.getWidth(), logo.getHeight(),
-                     0, 0, logoImage.getWidth(), logoImage.getHeight());
-    }
+        drawnLogo.drawWhole (g, logoImage, bands.getLogoDrawArea());
 
-    paintBannerBand (g, getCurrentEntry (mainBanners, currentBannerIndex), bands.getBannerBand());
-    paintBannerBand (g, getCurrentEntry (footers, currentFooterIndex), bands.getFooterBand());
-
-    // Told once this paint has reached the screen: the message is handled after the repaint.
-    if (std::exchange (reportShownOnPaint, false))
-        juce::MessageManager::callAsync ([] { RunStatus::catalogueShown(); });
+    paintBannerBand (g, drawnBanner, getCurrentEntry (mainBanners, currentBannerIndex), bands.getBannerBand());
+    paintBannerBand (g, drawnFooter, getCurrentEntry (footers, currentFooterIndex), bands.getFooterBand());
 }
 
-void MainComponent::paintBannerBand (juce::Graphics& g, const BannerInfo* entry, juce::Rectangle<int> band)
+void MainComponent::paintBannerBand (juce::Graphics& g, ResampledPicture& drawn, const BannerInfo* entry, juce::Rectangle<int> band)
 {
     if (entry != nullptr && entry->image.isValid())
-        g.drawImage (entry->image, band.toFloat(), juce::RectanglePlacement::stretchToFit);
+    {
+        juce::RectanglePlacement stretched (juce::RectanglePlacement::stretchToFit);
+        drawn.draw (g, entry->image, stretched.getTransformToFit (entry->image.getBounds().toFloat(), band.toFloat()));
+    }
     else
+    {
+        // Nothing of the band's last picture is kept while it shows the spinner.
+        drawn.reset();
         paintLoadingSpinner (g, band.getWidth() / 2, band.getY() + band.getHeight() / 2);
+    }
+}
+
+void MainComponent::setKeepsResampledPictures (bool shouldKeep)
+{
+    for (auto* drawn : { &drawnLogo, &drawnBanner, &drawnFooter })
+        drawn->setKeepsCopy (shouldKeep);
+
+    keepsResampledPictures = shouldKeep;
+    keptBands.reset();
+
+    pluginList->setKeepsResampledPictures (shouldKeep);
+}
+
+size_t MainComponent::getBytesOfResampledPictures() const noexcept
+{
+    return drawnLogo.getBytesHeld() + drawnBanner.getBytesHeld() + drawnFooter.getBytesHeld() + keptBands.getBytesHeld()
+           + pluginList->getBytesOfResampledPictures();
 }
 
 void MainComponent::paintLoadingSpinner (juce::Graphics& g, int centreX, int centreY)

@@ -3,8 +3,10 @@
 #include "BrightScrollbarLookAndFeel.h"
 #include "Catalogue.h"
 #include "HttpFetch.h"
+#include "KeptPaint.h"
 #include "PictureDecoder.h"
 #include "PluginListComponent.h"
+#include "ResampledPicture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -44,6 +46,13 @@ public:
         Returns at once. */
     void loadConfigFromJSON (const juce::URL& url);
 
+    /** On (the default): each picture is resampled once per place and size in pixels and copied
+        at later paints; off: resampled at every paint. The frames are the same either way. */
+    void setKeepsResampledPictures (bool shouldKeep);
+
+    /** Bytes held by the view's and the grid's copies of resampled pictures. */
+    size_t getBytesOfResampledPictures() const noexcept;
+
     /** Gives the keyboard focus to the grid, whose keys scroll it. */
     void focusGrid();
 
@@ -57,7 +66,10 @@ private:
     /** The current entry of a banner list when its index is within the list, else nullptr. */
     static const BannerInfo* getCurrentEntry (const juce::OwnedArray<BannerInfo>& list, int index) noexcept;
 
-    void paintBannerBand (juce::Graphics&, const BannerInfo* entry, juce::Rectangle<int> band);
+    void paintBannerBand (juce::Graphics&, ResampledPicture& drawn, const BannerInfo* entry, juce::Rectangle<int> band);
+
+    /** The bands as painted: what paint draws. */
+    void paintBands (juce::Graphics&, bool intoKeptPixels);
 
     float spinnerAngle = 0.0f;
     juce::OwnedArray<BannerInfo> mainBanners;
@@ -71,6 +83,9 @@ private:
     std::unique_ptr<PluginListComponent> pluginList;
     std::unique_ptr<BrightScrollbarLookAndFeel> scrollbarLookAndFeel;
     bool reportShownOnPaint = false;
+    ResampledPicture drawnLogo, drawnBanner, drawnFooter;
+    KeptPaint keptBands;
+    bool keepsResampledPictures = true;
 
     /** The tests' window into the state above; the program itself never uses it. */
     friend class MainComponentTestSeam;

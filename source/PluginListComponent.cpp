@@ -1,21 +1,22 @@
 #include "PluginListComponent.h"
 #include "StorefrontSizes.h"
 
+#include <functional>
+
 namespace
 {
-    void drawWholeImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
-    {
-        if (image.isValid())
-            g.drawImage (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                         0, 0, image.getWidth(), image.getHeight());
-    }
-
     /*  An upper bound on a text block's height, without laying it out: every line holds at least one
         character, and no line is taller than one and a half times the larger font (the framework's
         lines are as tall as their tallest font). */
-    float getMaxBlockHeight (const juce::String& name, const juce::String& description, float largerFontHeight)
+    float getMaxBlockHeight (int nameLength, int descriptionLength, float largerFontHeight)
     {
-        return (float) (name.length() + 1 + description.length() + 1) * largerFontHeight * 1.5f;
+        return (float) (nameLength + 1 + descriptionLength + 1) * largerFontHeight * 1.5f;
+    }
+
+    bool isSameText (const juce::String& a, const juce::String& b) noexcept
+    {
+        // Texts are shared, never changed in place: the same characters in memory are the same text.
+        return a.getCharPointer().getAddress() == b.getCharPointer().getAddress();
     }
 }
 
@@ -35,6 +36,37 @@ PluginListComponent::CellLayout PluginListComponent::getCellLayout (int index, i
 
 void PluginListComponent::paint (juce::Graphics& g)
 {
+    // The grid looks the same at every repaint until its plug-ins, its size or its place change:
+    // its pixels are kept from one repaint to the next (its paint begins by filling its whole clip).
+    if (keepsResampledPictures)
+        keptPaint.paint (g, getContentSignature(), [this] (juce::Graphics& cellGraphics, bool intoKeptPixels) { paintCells (cellGraphics, intoKeptPixels); });
+    else
+        paintCells (g, false);
+}
+
+juce::Array<juce::int64> PluginListComponent::getContentSignature() const
+{
+    auto address = [] (const void* p) { return (juce::int64) (juce::pointer_sized_int) p; };
+
+    juce::Array<juce::int64> signature { getWidth(), getHeight(), plugins.size(), address (downloadIcon.getPixelData()) };
+    signature.ensureStorageAllocated (4 + plugins.size() * 4);
+
+    for (auto* plugin : plugins)
+    {
+        signature.add (address (plugin));
+        signature.add (address (plugin->name.getCharPointer().getAddress()));
+        signature.add (address (plugin->description.getCharPointer().getAddress()));
+        signature.add (address (plugin->image.getPixelData()));
+    }
+
+    return signature;
+}
+
+void PluginListComponent::paintCells (juce::Graphics& g, bool intoKeptPixels)
+{
+    // Painted into kept pixels, the cells' pictures need no copies of their own.
+    auto keepCopies = keepsResampledPictures && ! intoKeptPixels;
+
     g.fillAll (juce::Colours::white);
 
     auto count = plugins.size();
@@ -51,34 +83,100 @@ void PluginListComponent::paint (juce::Graphics& g)
     // otherwise lay out every cell's text on every repaint.
     auto clip = g.getClipBounds();
 
+    if (drawnCells.size() != (size_t) count)
+    {
+        drawnCells.resize ((size_t) count);
+
+        for (auto& drawn : drawnCells)
+            if (drawn == nullptr)
+                drawn = std::make_unique<DrawnCell>();
+    }
+
     for (int i = 0; i < count; ++i)
     {
         auto* plugin = plugins.getUnchecked (i);
+        auto& drawn = *drawnCells[(size_t) i];
         auto cell = getCellLayout (i, count, width, height);
 
+        drawn.icon.setKeepsCopy (keepCopies);
+        drawn.picture.setKeepsCopy (keepCopies);
+
         if (cell.iconDrawArea.intersects (clip))
-            drawWholeImage (g, downloadIcon, cell.iconDrawArea);
+            drawn.icon.drawWhole (g, downloadIcon, cell.iconDrawArea);
 
         if (cell.pictureDrawArea.intersects (clip))
-            drawWholeImage (g, plugin->image, cell.pictureDrawArea);
-
-        auto name = plugin->name.substring (0, PluginCell::maxCharactersLaidOut);
-        auto description = plugin->description.substring (0, PluginCell::maxCharactersLaidOut);
+            drawn.picture.drawWhole (g, plugin->image, cell.pictureDrawArea);
 
         // The block is centred on the text box, so it cannot reach further than half its height
         // above or below the box's centre.
         auto box = cell.textBox.toFloat();
-        auto reach = getMaxBlockHeight (name, description, nameFont.getHeight()) * 0.5f;
+        auto reach = getMaxBlockHeight (juce::jmin (plugin->name.length(), PluginCell::maxCharactersLaidOut),
+                                        juce::jmin (plugin->description.length(), PluginCell::maxCharactersLaidOut),
+                                        nameFont.getHeight())
+                     * 0.5f;
 
         if (box.getCentreY() + reach < (float) clip.getY() || box.getCentreY() - reach > (float) clip.getBottom())
             continue;
 
-        auto layout = PluginCell::layOutText (name, description, nameFont, descriptionFont, box.getWidth());
+        const auto& layout = getTextLayout (drawn, *plugin, nameFont, descriptionFont, box.getWidth());
 
         // Centred on the text box and never clipped: a long description spills over equally.
         layout.draw (g, { box.getX(), box.getY() + (box.getHeight() - layout.getHeight()) * 0.5f,
                           box.getWidth(), layout.getHeight() });
     }
+}
+
+const juce::TextLayout& PluginListComponent::getTextLayout (DrawnCell& drawn, const PluginInfo& plugin, const juce::Font& nameFont,
+                                                            const juce::Font& descriptionFont, float width)
+{
+    std::equal_to<float> same;
+
+    if (drawn.layout != nullptr && keepsResampledPictures && drawn.record == &plugin
+        && isSameText (drawn.name, plugin.name) && isSameText (drawn.description, plugin.description)
+        && same (drawn.nameHeight, nameFont.getHeight()) && same (drawn.descriptionHeight, descriptionFont.getHeight())
+        && same (drawn.width, width))
+        return *drawn.layout;
+
+    drawn.layout = std::make_unique<juce::TextLayout> (PluginCell::layOutText (plugin.name.substring (0, PluginCell::maxCharactersLaidOut),
+                                                                               plugin.description.substring (0, PluginCell::maxCharactersLaidOut),
+                                                                               nameFont, descriptionFont, width));
+
+    drawn.record = &plugin;
+    drawn.name = plugin.name;
+    drawn.description = plugin.description;
+    drawn.nameHeight = nameFont.getHeight();
+    drawn.descriptionHeight = descriptionFont.getHeight();
+    drawn.width = width;
+    return *drawn.layout;
+}
+
+void PluginListComponent::setKeepsResampledPictures (bool shouldKeep)
+{
+    keepsResampledPictures = shouldKeep;
+    keptPaint.reset();
+
+    for (auto& drawn : drawnCells)
+    {
+        drawn->icon.setKeepsCopy (shouldKeep);
+        drawn->picture.setKeepsCopy (shouldKeep);
+        drawn->layout.reset();
+    }
+}
+
+void PluginListComponent::dropResampledPictures()
+{
+    drawnCells.clear();
+    keptPaint.reset();
+}
+
+size_t PluginListComponent::getBytesOfResampledPictures() const noexcept
+{
+    auto bytes = keptPaint.getBytesHeld();
+
+    for (auto& drawn : drawnCells)
+        bytes += drawn->icon.getBytesHeld() + drawn->picture.getBytesHeld();
+
+    return bytes;
 }
 
 int PluginListComponent::findCellAt (juce::Point<float> position, bool& isOnIcon) const noexcept

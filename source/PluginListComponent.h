@@ -2,6 +2,8 @@
 
 #include "Catalogue.h"
 #include "PluginCell.h"
+#include "KeptPaint.h"
+#include "ResampledPicture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,12 +29,48 @@ public:
     /** Works out where cell @p index of a grid of @p numPlugins cells lies at the given pixel size. */
     static CellLayout getCellLayout (int index, int numPlugins, int width, int height) noexcept;
 
+    /** On (the default): each cell's icon and picture are resampled once per place and size in
+        pixels and its text laid out once per size, and later paints reuse them; off: all of it is
+        done again at every paint. The grid looks the same either way. */
+    void setKeepsResampledPictures (bool shouldKeep);
+
+    /** Drops every kept copy and layout (the owner's size changed). */
+    void dropResampledPictures();
+
+    /** Bytes held by the kept copies of the cells' pictures. */
+    size_t getBytesOfResampledPictures() const noexcept;
+
     std::function<void (int)> onDownloadClicked;
     std::function<void (int)> onImageClicked;
     juce::OwnedArray<PluginInfo> plugins;
     juce::Image downloadIcon;
 
 private:
+    /** What one cell's paint leaves for the next: its pictures as resampled, and its text as laid
+        out for the record, its texts, the fonts' heights and the box's width it was made for. */
+    struct DrawnCell
+    {
+        ResampledPicture icon, picture;
+        const PluginInfo* record = nullptr;
+        juce::String name, description;
+        float nameHeight = 0.0f, descriptionHeight = 0.0f, width = -1.0f;
+        std::unique_ptr<juce::TextLayout> layout;
+    };
+
+    /** The cell's text laid out, from the last paint's when nothing it depends on has changed. */
+    const juce::TextLayout& getTextLayout (DrawnCell&, const PluginInfo&, const juce::Font& nameFont,
+                                           const juce::Font& descriptionFont, float width);
+
+    /** The cells as painted: what paint draws. */
+    void paintCells (juce::Graphics&, bool intoKeptPixels);
+
+    /** Everything the grid's look depends on besides its transform and clip. */
+    juce::Array<juce::int64> getContentSignature() const;
+
+    std::vector<std::unique_ptr<DrawnCell>> drawnCells;
+    KeptPaint keptPaint;
+    bool keepsResampledPictures = true;
+
     /** The index of the cell whose icon (first) or picture lies under the position, or -1. */
     int findCellAt (juce::Point<float> position, bool& isOnIcon) const noexcept;
 

@@ -42,6 +42,7 @@ function (quillmoor_add_unit_tests)
         MainViewGeometryTests.cpp
         PictureDecoderTests.cpp
         PluginListComponentTests.cpp
+        ResampledPictureTests.cpp
         ShareLinkTests.cpp
         WindowSizeRulesTests.cpp
         ${arg_SOURCES})

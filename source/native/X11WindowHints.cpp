@@ -564,7 +564,9 @@ void X11WindowHints::timerCallback()
         // when it has the window, and on a loaded machine it can take one of them after the
         // opening size and keep it, at the minimum. So the opening bounds are asked for again
         // once, and if the window manager keeps another size after that, that is the opening size.
-        if (! hasSettledAtOpeningSize)
+        // Those earlier sizes are all at the minimum: any other size is a user's resize, however
+        // soon it comes.
+        if (! hasSettledAtOpeningSize && size.x <= rules.minWidth && size.y <= rules.minHeight)
         {
             ++settleChecksAwayFromOpening;
 
