@@ -21,6 +21,17 @@ namespace JuceCompatibility
 #endif
     }
 
+    /** Where an image's pixels are held, which tells two images apart: a raw pointer in JUCE 7, a
+        reference-counted one in JUCE 8. */
+    inline const void* getPixelDataAddress (const juce::Image& image) noexcept
+    {
+#if JUCE_MAJOR_VERSION >= 8
+        return image.getPixelData().get();
+#else
+        return image.getPixelData();
+#endif
+    }
+
     /** The software renderer's clip when it is made of rectangles: a class nested in a class
         template in JUCE 7, a class template in a namespace in JUCE 8. */
 #if JUCE_MAJOR_VERSION >= 8

@@ -1,4 +1,5 @@
 #include "MainComponent.h"
+#include "JuceCompatibility.h"
 #include "BenchmarkProbes.h"
 #include "CatalogueEndpoint.h"
 #include "CatalogueLoader.h"
@@ -86,8 +87,8 @@ void MainComponent::paint (juce::Graphics& g)
     {
         auto address = [] (const void* p) { return (juce::int64) (juce::pointer_sized_int) p; };
         keptBands.paint (g,
-                         { getWidth(), getHeight(), address (logoImage.getPixelData()), address (banner),
-                           address (banner->image.getPixelData()), address (footer), address (footer->image.getPixelData()) },
+                         { getWidth(), getHeight(), address (JuceCompatibility::getPixelDataAddress (logoImage)), address (banner),
+                           address (JuceCompatibility::getPixelDataAddress (banner->image)), address (footer), address (JuceCompatibility::getPixelDataAddress (footer->image)) },
                          [this] (juce::Graphics& bandGraphics, bool intoKeptPixels) { paintBands (bandGraphics, intoKeptPixels); });
     }
     else

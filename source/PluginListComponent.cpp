@@ -1,4 +1,5 @@
 #include "PluginListComponent.h"
+#include "JuceCompatibility.h"
 #include "StorefrontSizes.h"
 
 #include <functional>
@@ -48,7 +49,7 @@ juce::Array<juce::int64> PluginListComponent::getContentSignature() const
 {
     auto address = [] (const void* p) { return (juce::int64) (juce::pointer_sized_int) p; };
 
-    juce::Array<juce::int64> signature { getWidth(), getHeight(), plugins.size(), address (downloadIcon.getPixelData()) };
+    juce::Array<juce::int64> signature { getWidth(), getHeight(), plugins.size(), address (JuceCompatibility::getPixelDataAddress (downloadIcon)) };
     signature.ensureStorageAllocated (4 + plugins.size() * 4);
 
     for (auto* plugin : plugins)
@@ -56,7 +57,7 @@ juce::Array<juce::int64> PluginListComponent::getContentSignature() const
         signature.add (address (plugin));
         signature.add (address (plugin->name.getCharPointer().getAddress()));
         signature.add (address (plugin->description.getCharPointer().getAddress()));
-        signature.add (address (plugin->image.getPixelData()));
+        signature.add (address (JuceCompatibility::getPixelDataAddress (plugin->image)));
     }
 
     return signature;

@@ -1,4 +1,5 @@
 #include "ResampledPicture.h"
+#include "JuceCompatibility.h"
 #include "SoftwareRendererState.h"
 
 #include <cmath>
@@ -172,7 +173,7 @@ void ResampledPicture::draw (juce::Graphics& g, const juce::Image& picture, cons
         // Where that place is exact, an opaque picture of the painted image's format is copied.
         auto at = getWholePlace (device);
 
-        if (source.getPixelData() != picture.getPixelData())
+        if (JuceCompatibility::getPixelDataAddress (source) != JuceCompatibility::getPixelDataAddress (picture))
         {
             reset();
             source = picture;
@@ -196,7 +197,7 @@ void ResampledPicture::draw (juce::Graphics& g, const juce::Image& picture, cons
         return;
     }
 
-    if (source.getPixelData() != picture.getPixelData() || ! SoftwareRendererState::isSame (deviceTransform, device) || ! SoftwareRendererState::isSame (clip, paintClip)
+    if (JuceCompatibility::getPixelDataAddress (source) != JuceCompatibility::getPixelDataAddress (picture) || ! SoftwareRendererState::isSame (deviceTransform, device) || ! SoftwareRendererState::isSame (clip, paintClip)
         || format != paintFormat || (opaquePart.isNull() && translucentPart.isNull()))
     {
         reset();
