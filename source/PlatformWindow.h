@@ -24,4 +24,10 @@ public:
     /** Why no window can be shown, in the platform's words, when there is no display to show it
         on; empty when there is one. Asked before anything of the desktop is made. */
     static juce::String findWhyNoDisplay();
+
+    /** True where the view may keep its painted pixels from one repaint to the next and copy them
+        back into the window's image: where the window's repaints have been seen to come out the
+        same, pixel for pixel, with and without. Elsewhere the view paints everything at every
+        repaint. */
+    static bool keepsPaintedPixels() noexcept;
 };

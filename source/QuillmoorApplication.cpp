@@ -56,7 +56,9 @@ QuillmoorApplication::MainWindow::MainWindow (juce::String name)
                       DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainComponent(), false);
+    auto view = std::make_unique<MainComponent>();
+    view->setKeepsResampledPictures (PlatformWindow::keepsPaintedPixels());
+    setContentOwned (view.release(), false);
 
     const auto rules = WindowSizeRules::forStorefront();
     setResizable (true, true);

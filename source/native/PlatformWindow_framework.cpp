@@ -13,3 +13,9 @@ juce::String PlatformWindow::findWhyNoDisplay()
 
     return {};
 }
+
+// Not seen on these platforms' renderers: the view paints everything at every repaint.
+bool PlatformWindow::keepsPaintedPixels() noexcept
+{
+    return false;
+}

@@ -117,3 +117,10 @@ juce::String PlatformWindow::findWhyNoDisplay()
 
     return {};
 }
+
+// Under Wine the kept pixels came back in the wrong places of the window's image (a black block in
+// the grid band): until the Windows peer's repaints are matched, the view paints everything.
+bool PlatformWindow::keepsPaintedPixels() noexcept
+{
+    return false;
+}

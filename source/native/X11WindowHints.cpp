@@ -645,3 +645,9 @@ juce::String PlatformWindow::findWhyNoDisplay()
 
     return {};
 }
+
+// The X11 peer paints a repaint into an image of its own, which the view's kept pixels match.
+bool PlatformWindow::keepsPaintedPixels() noexcept
+{
+    return true;
+}
