@@ -377,8 +377,9 @@ def maximise(session):
     size = settledSize(window)
     check(size == OPENING, "the window opened at %dx%d, not 1280x720" % size)
     maximiseAndBack(window, OPENING)
-    hints = normalHints(window)
-    check("maximum aspect ratio: 1280/720" in hints or "minimum aspect ratio: 1280/720" in hints,
+    holdsOpeningRatio = lambda h: "maximum aspect ratio: 1280/720" in h or "minimum aspect ratio: 1280/720" in h
+    hints = waitFor(lambda: (lambda h: h if holdsOpeningRatio(h) else None)(normalHints(window)), 5) or normalHints(window)
+    check(holdsOpeningRatio(hints),
           "maximising counted as a resize: the aspect hint is no longer the opening size's: %s" % hints)
 
     # After a resize by the user, that size comes back.
@@ -401,7 +402,9 @@ def scale2(session):
     window = session.window
     size = settledSize(window)
     check(size == (2560, 1440), "at scale 2 the window opened at %dx%d physical, not 2560x1440" % size)
-    hints = normalHints(window)
+    # The framework rewrites the hints whenever it moves or sizes the window, and the program writes
+    # its own again after it: waited for, as a slow (sanitized) run can be read in between.
+    hints = waitFor(lambda: (lambda h: h if "minimum size: 600 by 400" in h else None)(normalHints(window)), 5) or normalHints(window)
     check("minimum size: 600 by 400" in hints, "at scale 2 WM_NORMAL_HINTS does not hold the minimum 600x400: %s" % hints)
 
     size = requestSize(window, (300, 200), (600, 400))
