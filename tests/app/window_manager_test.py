@@ -136,8 +136,12 @@ def requestSize(window, request, expected):
     return settledSize(window)
 
 
-def normalHints(window):
-    return subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], capture_output=True, text=True).stdout
+def normalHints(window, *held):
+    """WM_NORMAL_HINTS as xprop prints them; with texts given, once they hold all of them (for at
+    most 5 s). The framework rewrites the hints whenever it moves or sizes the window and the
+    program writes its own again after it: a slow (sanitized, loaded) run can read them between."""
+    read = lambda: subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], capture_output=True, text=True).stdout
+    return waitFor(lambda: (lambda hints: hints if all(text in hints for text in held) else None)(read()), 5) or read()
 
 
 def iconSizes(window):
@@ -167,7 +171,7 @@ def sizeRules(session):
     ax, ay, aw, ah = workArea()
     check(abs(2 * (fx - ax) + fw - aw) <= 1 and abs(2 * (fy - ay) + fh - ah) <= 1,
           "the window with its frame at %s is not centred in the work area %s" % ((fx, fy, fw, fh), (ax, ay, aw, ah)))
-    hints = normalHints(window)
+    hints = normalHints(window, "minimum size: 300 by 200", "maximum size: 9999 by 9999")
     check("minimum size: 300 by 200" in hints and "maximum size: 9999 by 9999" in hints,
           "WM_NORMAL_HINTS does not hold the size limits: %s" % hints)
 
@@ -186,7 +190,7 @@ def sizeRules(session):
         check(size == expected, "a request for %dx%d (%s) ended at %dx%d, not %dx%d"
               % (request + (name,) + size + expected))
 
-    hints = normalHints(window)
+    hints = normalHints(window, "minimum aspect ratio: 3/2", "maximum aspect ratio: 3/2")
     check("minimum aspect ratio: 3/2" in hints and "maximum aspect ratio: 3/2" in hints,
           "after a resize WM_NORMAL_HINTS does not hold the ratio 3/2: %s" % hints)
 
@@ -377,9 +381,8 @@ def maximise(session):
     size = settledSize(window)
     check(size == OPENING, "the window opened at %dx%d, not 1280x720" % size)
     maximiseAndBack(window, OPENING)
-    holdsOpeningRatio = lambda h: "maximum aspect ratio: 1280/720" in h or "minimum aspect ratio: 1280/720" in h
-    hints = waitFor(lambda: (lambda h: h if holdsOpeningRatio(h) else None)(normalHints(window)), 5) or normalHints(window)
-    check(holdsOpeningRatio(hints),
+    hints = normalHints(window, "aspect ratio: 1280/720")
+    check("maximum aspect ratio: 1280/720" in hints or "minimum aspect ratio: 1280/720" in hints,
           "maximising counted as a resize: the aspect hint is no longer the opening size's: %s" % hints)
 
     # After a resize by the user, that size comes back.
@@ -402,9 +405,7 @@ def scale2(session):
     window = session.window
     size = settledSize(window)
     check(size == (2560, 1440), "at scale 2 the window opened at %dx%d physical, not 2560x1440" % size)
-    # The framework rewrites the hints whenever it moves or sizes the window, and the program writes
-    # its own again after it: waited for, as a slow (sanitized) run can be read in between.
-    hints = waitFor(lambda: (lambda h: h if "minimum size: 600 by 400" in h else None)(normalHints(window)), 5) or normalHints(window)
+    hints = normalHints(window, "minimum size: 600 by 400")
     check("minimum size: 600 by 400" in hints, "at scale 2 WM_NORMAL_HINTS does not hold the minimum 600x400: %s" % hints)
 
     size = requestSize(window, (300, 200), (600, 400))
