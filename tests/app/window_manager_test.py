@@ -267,7 +267,13 @@ def keys(session):
 
     # Other keys do nothing: the grid band stays as it is, nothing opens, and the grid keeps the
     # keyboard (Tab moves it nowhere).
-    before = session.screenshot().region(0, 189, 1280, 441)
+    # Compared with the band once it has finished repainting after Home (a sanitized run is slow).
+    def steadyGridBand():
+        first = session.screenshot().region(0, 189, 1280, 441)
+        time.sleep(0.3)
+        return first if session.screenshot().region(0, 189, 1280, 441) == first else None
+
+    before = waitFor(steadyGridBand, 10) or session.screenshot().region(0, 189, 1280, 441)
     for key in ("a", "q", "Tab", "space", "Return", "Escape", "F1", "ctrl+w"):
         subprocess.run(["xdotool", "key", key], check=True)
     time.sleep(0.5)
