@@ -55,9 +55,10 @@ juce::Point<int> WindowSizeRules::getSizeToFit (juce::Point<int> size, juce::Poi
 
     if (w > room.x || h > room.y)
     {
-        // The width the room's height allows at this ratio, then the height of that width.
-        w = std::min ((long long) room.x, (long long) room.y * size.x / size.y);
-        h = std::min ((long long) room.y, ((long long) w * size.y * 2 + size.x) / (2LL * size.x));
+        // The width the room's height allows at this ratio, then the height of that width (each
+        // no more than the room, so back in an int).
+        w = (int) std::min ((long long) room.x, (long long) room.y * size.x / size.y);
+        h = (int) std::min ((long long) room.y, ((long long) w * size.y * 2 + size.x) / (2LL * size.x));
     }
 
     return { std::max (minWidth, w), std::max (minHeight, h) };
