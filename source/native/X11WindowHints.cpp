@@ -102,6 +102,8 @@ X11WindowHints::X11WindowHints (juce::Component& w, WindowSizeRules r, std::vect
     window.addComponentListener (this);
     attachToPeer();
     placeForOpening();
+    noteBoundsAtKnownScale();
+    readEvents();
 }
 
 X11WindowHints::~X11WindowHints()
@@ -139,22 +141,28 @@ void X11WindowHints::attachToPeer()
         return;
     }
 
-    juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (connection->display), [this] (int) {
-        while (connection != nullptr && XPending (connection->display) > 0)
-        {
-            XEvent event;
-            XNextEvent (connection->display, &event);
-
-            if (event.type == PropertyNotify)
-                handlePropertyChange (event.xproperty.atom);
-        }
-    });
+    juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (connection->display), [this] (int) { readEvents(); });
+    readEvents();
 
     writeIcon();
     writeSizeHintsIfGone();
 
     // Looked at once it has settled, as after any change of size (see timerCallback).
     startTimer (settleMilliseconds);
+}
+
+void X11WindowHints::readEvents()
+{
+    // Called when the socket has data, and after this object's own round trips: Xlib keeps the
+    // events that come in during a round trip, and the socket says nothing more of them.
+    while (connection != nullptr && XPending (connection->display) > 0)
+    {
+        XEvent event;
+        XNextEvent (connection->display, &event);
+
+        if (event.type == PropertyNotify)
+            handlePropertyChange (event.xproperty.atom);
+    }
 }
 
 void X11WindowHints::handlePropertyChange (unsigned long atom)
@@ -168,8 +176,13 @@ void X11WindowHints::handlePropertyChange (unsigned long atom)
     }
     else if (atom == connection->settings)
     {
-        // The framework reads the new scale from the same change; it is looked for a few times
-        // over, however late the framework gets to it.
+        // The framework hears of the same change on its own connection, but reads that only when
+        // its socket has data: events a repaint's round trip took in wait there until the next
+        // one comes. So its settings are read now, by its own reader, which passes each change on
+        // once (the new scale among them); then the new scale is looked for a few times over.
+        if (auto* frameworkSettings = juce::XWindowSystem::getInstance()->getXSettings())
+            frameworkSettings->update();
+
         scaleChecksLeft = 5;
         startTimer (settleMilliseconds);
     }
@@ -330,31 +343,46 @@ bool X11WindowHints::checkOpeningPlacement()
     return true;
 }
 
+void X11WindowHints::noteBoundsAtKnownScale()
+{
+    // Bounds the framework reports after taking on a scale this object has not seen yet are the
+    // old physical size at the new scale: not the ones to keep.
+    if (auto* peer = window.getPeer())
+    {
+        if (knownScale <= 0.0)
+            knownScale = peer->getPlatformScaleFactor();
+
+        if (juce::approximatelyEqual (knownScale, peer->getPlatformScaleFactor()))
+            boundsAtKnownScale = window.getBounds();
+    }
+}
+
 bool X11WindowHints::followScaleChange()
 {
-    auto* peer = window.getPeer();
     auto& desktop = juce::Desktop::getInstance();
     auto* display = desktop.getDisplays().getDisplayForRect (window.getScreenBounds());
 
-    if (peer == nullptr || display == nullptr)
+    if (window.getPeer() == nullptr || display == nullptr || knownScale <= 0.0)
         return false;
 
     auto newScale = display->scale / desktop.getGlobalScaleFactor();
 
-    if (juce::approximatelyEqual (newScale, peer->getPlatformScaleFactor()))
+    if (juce::approximatelyEqual (newScale, knownScale))
         return false;
 
-    // The framework takes a new scale on only at the window's next change of bounds, and then
-    // keeps the physical size, not the logical one. The window keeps its logical size (the same
-    // look) as far as the screen at the new scale holds it, with its frame, which the window
-    // manager draws in physical pixels.
-    auto bounds = rules.getBoundsKeptInWorkArea (window.getBounds(), findWorkArea(), findFrame (newScale));
+    // The framework takes a new scale on at the window's next change of bounds (which can come
+    // before this is called), and then keeps the physical size, not the logical one. The window
+    // keeps the logical bounds it had at the old scale (the same look) as far as the screen at
+    // the new scale holds it, with its frame, which the window manager draws in physical pixels.
+    knownScale = newScale;
+    auto bounds = rules.getBoundsKeptInWorkArea (boundsAtKnownScale, findWorkArea(), findFrame (newScale));
 
     // The same bounds again would not reach the window system: a pixel more first.
     if (bounds == window.getBounds())
         window.setBounds (bounds.withWidth (bounds.getWidth() + 1));
 
     window.setBounds (bounds);
+    noteBoundsAtKnownScale();
     return true;
 }
 
@@ -476,6 +504,7 @@ void X11WindowHints::writeIcon()
 void X11WindowHints::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
     attachToPeer();
+    noteBoundsAtKnownScale();
 
     // Looked at once the sizes have stopped coming: while the framework maps the window, the
     // window manager may hand it other sizes for a moment before the opening size comes back.
@@ -487,6 +516,12 @@ void X11WindowHints::componentVisibilityChanged (juce::Component&) { attachToPee
 void X11WindowHints::componentParentHierarchyChanged (juce::Component&) { attachToPeer(); }
 
 void X11WindowHints::timerCallback()
+{
+    checkWindow();
+    readEvents();
+}
+
+void X11WindowHints::checkWindow()
 {
     stopTimer();
     attachToPeer();

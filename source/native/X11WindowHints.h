@@ -50,13 +50,16 @@ private:
     void componentParentHierarchyChanged (juce::Component&) override;
     void timerCallback() override;
 
+    void checkWindow();
     void attachToPeer();
+    void readEvents();
     void handlePropertyChange (unsigned long atom);
     void writeSizeHintsIfGone();
     void writeIcon();
 
     void placeForOpening();
     bool checkOpeningPlacement();
+    void noteBoundsAtKnownScale();
     bool followScaleChange();
     bool isManaged() const;
     bool isMaximisedOrFullScreen() const;
@@ -77,6 +80,10 @@ private:
     bool hasCheckedPlacement = false;
     int settleChecksAwayFromOpening = 0;
     int scaleChecksLeft = 0;
+
+    // The display scale the window's bounds were last seen at, and those bounds (logical).
+    double knownScale = 0.0;
+    juce::Rectangle<int> boundsAtKnownScale;
     juce::Point<int> lastCorrectedFrom { -1, -1 };
 
     // The window manager's maximised or full-screen state, and the size to give back after it.

@@ -22,7 +22,8 @@ Scenarios:
   maximise        maximised and back (a double click on the title bar) the window has the size it
                   had before, 1280 x 720 when never resized, and after a resize that size
   scale-2         a desktop at scale 2 (QUILLMOOR_SCALE): the window opens at 2560 x 1440 physical
-                  pixels, and a request for 300 x 200 physical ends at the minimum, 600 x 400
+                  pixels, draws a plug-in's picture at the device's resolution (sharp), and a
+                  request for 300 x 200 physical ends at the minimum, 600 x 400
   scale-change    the desktop's scale changes from 2 to 1 and back while the window is open: the
                   window keeps its logical size and its frame stays on the screen
 
@@ -37,7 +38,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import CONVERT, ROOT, BLACK, WHITE, THUMB, Session, check, isColour, summary, waitFor  # noqa: E402
+from harness import CONVERT, ROOT, BLACK, WHITE, THUMB, Picture, Session, check, isColour, meanDifference, summary, waitFor  # noqa: E402
 
 OPENING = (1280, 720)
 
@@ -407,10 +408,43 @@ def setScale(scale):
     os.kill(int(os.environ["QUILLMOOR_XSETTINGS_PID"]), signal.SIGHUP)
 
 
-def scale2(session):
+def pictureAtScale2(session, demo):
+    """Plug-in 1's picture (design 350..410 x 20..80, a 256 x 256 JPEG) as the window draws it at
+    scale 2, 256 x 216 physical pixels, against its source resampled once to that size (drawn at
+    the device's resolution) and against its source resampled to the logical size and doubled
+    (drawn at the logical resolution and scaled up): the mean differences of the two."""
+    import json
+    with open(os.path.join(demo, "catalogue.json"), encoding="utf-8") as f:
+        source = os.path.join(demo, json.load(f)["Plugins"][1]["Image URL"])
+
+    # In logical pixels at 1280 x 720: the grid starts at 189 and is 648 high (7 plug-ins); the
+    # picture is 128 x 108 at (746, 225). Compared inside a margin, away from the edges' blending.
+    x, y, w, h, margin = 2 * 746, 2 * 225, 2 * 128, 2 * 108, 4
+    inner = lambda picture, dx=0, dy=0: picture.region(dx + margin, dy + margin, w - 2 * margin, h - 2 * margin)
+    sharp = inner(Picture(source, size=(w, h)))
+    half = os.path.join(session.work, "half-size.png")
+    subprocess.run([CONVERT, source, "-resize", "%dx%d!" % (w // 2, h // 2), half], check=True)
+    soft = inner(Picture(half, size=(w, h)))
+
+    def drawn():
+        shown = inner(session.screenshot(), x, y)
+        return shown if meanDifference(shown, sharp) < meanDifference(shown, soft) else None
+
+    shown = waitFor(drawn, 30) or inner(session.screenshot(), x, y)
+    return meanDifference(shown, sharp), meanDifference(shown, soft)
+
+
+def scale2(session, demo):
     window = session.window
     size = settledSize(window)
     check(size == (2560, 1440), "at scale 2 the window opened at %dx%d physical, not 2560x1440" % size)
+
+    # Pictures are drawn at the device's resolution: far nearer their source resampled once than
+    # one resampled at the logical size and scaled up.
+    sharp, soft = pictureAtScale2(session, demo)
+    check(sharp < 2 and sharp * 2 < soft,
+          "at scale 2 plug-in 1's picture is not drawn at the device's resolution: mean difference %.2f from its source "
+          "resampled to 256x216, %.2f from it resampled to 128x108 and doubled" % (sharp, soft))
     hints = normalHints(window, "minimum size: 600 by 400")
     check("minimum size: 600 by 400" in hints, "at scale 2 WM_NORMAL_HINTS does not hold the minimum 600x400: %s" % hints)
 
@@ -449,7 +483,7 @@ def scaleChange(session):
 
 def main():
     scenario, app, closer, pointerRoundTrip, serverScript, demo = sys.argv[1:7]
-    serve = scenario in ("keys", "resized-clicks")
+    serve = scenario in ("keys", "resized-clicks", "scale-2")
     session = Session(app, closer, serverScript, demo, serve=serve)
     try:
         if scenario == "size-rules":
@@ -465,7 +499,7 @@ def main():
         elif scenario == "maximise":
             maximise(session)
         elif scenario == "scale-2":
-            scale2(session)
+            scale2(session, demo)
         elif scenario == "scale-change":
             scaleChange(session)
         else:
