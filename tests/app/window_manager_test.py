@@ -426,9 +426,10 @@ def pictureAtScale2(session, demo):
     subprocess.run([CONVERT, source, "-resize", "%dx%d!" % (w // 2, h // 2), half], check=True)
     soft = inner(Picture(half, size=(w, h)))
 
+    # Drawn once it looks like the picture at all (the catalogue arrives after the window opens).
     def drawn():
         shown = inner(session.screenshot(), x, y)
-        return shown if meanDifference(shown, sharp) < meanDifference(shown, soft) else None
+        return shown if min(meanDifference(shown, sharp), meanDifference(shown, soft)) < 16 else None
 
     shown = waitFor(drawn, 30) or inner(session.screenshot(), x, y)
     return meanDifference(shown, sharp), meanDifference(shown, soft)
