@@ -259,7 +259,9 @@ def runCurl(server, catalogue):
 
 # --- idle CPU at display scale 1 and 2 ---------------------------------------------------------
 
-IDLE_SCREEN = "2560x1600"
+# Large enough for the 2560 x 1440 window with its frame at scale 2 (a smaller work area would
+# shrink it, and the comparison with the empty window would not be like for like).
+IDLE_SCREEN = "3200x1800"
 
 
 def writeBigBannerCatalogue(source, folder):
@@ -375,6 +377,9 @@ def idleRows(build, source, port, runs, steadySeconds):
              "the demo %.1f ms/s" % median(demo), "%.2f" % bigRatio, "<= 1.1", bigRatio <= 1.1),
         ]
         sizes = sorted(set("x".join(map(str, f["size"])) for f in figures["demo"] + figures["big-banner"]))
+        if sizes != ["%dx%d" % (1280 * scale, 720 * scale)]:
+            raise RuntimeError("at display scale %d the installer's window was %s physical pixels, not %dx%d"
+                               % (scale, ", ".join(sizes), 1280 * scale, 720 * scale))
         details.append("- Idle CPU at display scale %d: the installer's window %s physical pixels, the empty window's %s; "
                        "%d runs of %.0f s each (runs: demo %s, big banner %s, empty window %s ms/s)."
                        % (scale, ", ".join(sizes), ", ".join(sorted(set("x".join(map(str, f["size"])) for f in figures["empty"]))),
@@ -708,13 +713,13 @@ COMMANDS = """## What is measured, and how
   %(steady).0f s of wall time, sampled 1 s after the catalogue was installed; the view repaints itself
   five times a second.
 - **Idle CPU at display scale 1 and 2**: the same measure over %(idleSeconds).0f s, %(idleRuns)d runs per
-  program, on a display of its own per scale (Xvfb 2560 x 1600, openbox, and `xsettingsd` giving
+  program, on a display of its own per scale (Xvfb 3200 x 1800, openbox, and `xsettingsd` giving
   `Gdk/WindowScalingFactor` 1 or 2, as a HiDPI desktop does: `QUILLMOOR_WM=openbox
-  QUILLMOOR_SCREEN=2560x1600 QUILLMOOR_SCALE=2 scripts/with-xvfb.sh`): the demo, the demo whose first
+  QUILLMOOR_SCREEN=3200x1800 QUILLMOOR_SCALE=2 scripts/with-xvfb.sh`): the demo, the demo whose first
   main banner is an 8000 x 2000 PNG (written by the runner), and `quillmoor-empty-window --repaint`,
   the empty window repainting its whole area five times a second, alternating. The installer's
-  window is checked to be 1280 x 720 physical pixels at scale 1 and 2560 x 1440 at scale 2
-  (`xwininfo`, in the details). Goals: the demo at most 1.25 times the empty window at each scale; the
+  window must be 1280 x 720 physical pixels at scale 1 and 2560 x 1440 at scale 2 (`xwininfo`, in
+  the details; the run stops otherwise). Goals: the demo at most 1.25 times the empty window at each scale; the
   big banner at most 1.1 times the demo (the same within the runs' spread).
 - **Kept pixels**: the view keeps the bands and the grid as painted (the pictures resampled in them
   once for their place; a picture keeps a copy of its own only while a spinner turns), in the pixels
