@@ -542,7 +542,8 @@ def main():
                     earlier.append(runWindow(before, os.path.join(before, "bench", "quillmoor-installer-bench"), 0, True))
                 log("  run %d: first frame %.1f ms (empty %.1f ms), content %.1f ms (curl %.1f ms)%s"
                     % (run + 1, apps[-1]["frame"], empties[-1]["frame"], apps[-1]["catalogue-applied"], curls[-1],
-                       ", before: content %.1f ms" % earlier[-1]["catalogue-applied"] if before else ""))
+                       ", before: first frame %.1f ms, content %.1f ms" % (earlier[-1]["frame"], earlier[-1]["catalogue-applied"])
+                       if before else ""))
             # The framework's stream, for comparison: a few runs are enough at its pace.
             for run in range(min(3, args.runs)):
                 streamed.append(runWindow(build, streamInstaller, 0, True))

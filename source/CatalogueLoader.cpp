@@ -2,6 +2,7 @@
 #include "BenchmarkProbes.h"
 #include "DetachedWork.h"
 #include "RunStatus.h"
+#include "ThreadPriority.h"
 
 #include <juce_events/juce_events.h>
 
@@ -111,6 +112,9 @@ namespace CatalogueLoader
 
             void decodeAll()
             {
+                // Decoding is the heavy work of a start: it must not hold back the window's first frame.
+                ThreadPriority::lowerForCallingThread();
+
                 for (;;)
                 {
                     std::optional<Handed> next;
