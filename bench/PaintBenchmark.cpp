@@ -14,10 +14,10 @@
 // The catalogue names its pictures relative to itself, as the demo catalogue does.
 // --profile paints (or decodes every picture) count times without the harness, for valgrind's
 // callgrind: only profiledWork is measured (--toggle-collect=profiledWork).
-#include "EmbeddedPictures.h"
 #include "MainComponentTestSeam.h"
 #include "PictureDecoder.h"
 
+#include <BinaryData.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -81,7 +81,7 @@ namespace
                               DocumentWindow::allButtons, false)
         {
             setUsingNativeTitleBar (true);
-            setContentOwned (new MainComponent(), false);
+            setContentOwned (new MainComponent (unreachableRun()), false);
             setSize (1280, 720);
         }
 

@@ -53,8 +53,8 @@ set (QUILLMOOR_MAN_PAGES
 add_custom_command (OUTPUT ${QUILLMOOR_MAN_PAGES}
     COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/packaging/man/make-man-pages.py"
             "${PROJECT_BINARY_DIR}/packaging/man" "${PROJECT_VERSION}" "${QUILLMOOR_HOME_URL}"
-            "${QUILLMOOR_CATALOGUE_URL}" "${PROJECT_SOURCE_DIR}/source/CatalogueCheckMain.cpp"
-    DEPENDS packaging/man/make-man-pages.py packaging/man/quillmoor-installer.1 source/CatalogueCheckMain.cpp
+            "${QUILLMOOR_CATALOGUE_URL}" "${PROJECT_SOURCE_DIR}/source/app/CatalogueCheckMain.cpp"
+    DEPENDS packaging/man/make-man-pages.py packaging/man/quillmoor-installer.1 source/app/CatalogueCheckMain.cpp
     COMMENT "Making the manual pages"
     VERBATIM)
 add_custom_target (quillmoor_man_pages ALL DEPENDS ${QUILLMOOR_MAN_PAGES})

@@ -1,9 +1,9 @@
 # The platform files (source/native) the program compiles, chosen here and nowhere else: X11
 # desktops (Linux and the BSDs) and Windows have their own; elsewhere the framework's calls do the job.
 #   QUILLMOOR_PLATFORM_HTTP_BACKEND      the fetch's backend (libcurl everywhere);
-#   QUILLMOOR_PLATFORM_CATALOGUE_SOURCES the link launcher, the console's text, the checker's
-#                                        local files (POSIX wherever there is POSIX, since FIFOs and
-#                                        devices are) and a background thread's priority;
+#   QUILLMOOR_PLATFORM_BASE_SOURCES      the console's text and a background thread's priority;
+#   QUILLMOOR_PLATFORM_CATALOGUE_SOURCES the link launcher and the checker's local files (POSIX
+#                                        wherever there is POSIX, since FIFOs and devices are);
 #   QUILLMOOR_PLATFORM_VIEW_SOURCES      what the window system must be told of the window, and
 #                                        which download the download icon opens;
 #   QUILLMOOR_PLATFORM_VIEW_LIBRARIES    the libraries those need;
@@ -21,19 +21,19 @@ set (QUILLMOOR_PLATFORM_PACKAGING "${PROJECT_SOURCE_DIR}/cmake/QuillmoorPackagin
 if (CMAKE_SYSTEM_NAME STREQUAL "Linux" OR CMAKE_SYSTEM_NAME MATCHES "BSD")
     find_package (X11 REQUIRED)
     set (QUILLMOOR_HAS_X11 ON)
-    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_posix.cpp" "${nativeSources}/ConsoleOutput_posix.cpp"
-        "${nativeSources}/LocalFile_posix.cpp")
+    set (QUILLMOOR_PLATFORM_BASE_SOURCES "${nativeSources}/ConsoleOutput_posix.cpp")
     if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
-        list (APPEND QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/ThreadPriority_linux.cpp")
+        list (APPEND QUILLMOOR_PLATFORM_BASE_SOURCES "${nativeSources}/ThreadPriority_linux.cpp")
     else()
-        list (APPEND QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/ThreadPriority_default.cpp")
+        list (APPEND QUILLMOOR_PLATFORM_BASE_SOURCES "${nativeSources}/ThreadPriority_default.cpp")
     endif()
-    set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/X11WindowHints.cpp" "${nativeSources}/PluginDownload_macUrl.cpp")
+    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_posix.cpp" "${nativeSources}/LocalFile_posix.cpp")
+    set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/PlatformWindow_x11.cpp" "${nativeSources}/PluginDownload_macUrl.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_LIBRARIES X11::X11)
 elseif (WIN32)
     set (QUILLMOOR_HAS_X11 OFF)
-    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_windows.cpp" "${nativeSources}/ConsoleOutput_windows.cpp"
-        "${nativeSources}/LocalFile_framework.cpp" "${nativeSources}/ThreadPriority_windows.cpp")
+    set (QUILLMOOR_PLATFORM_BASE_SOURCES "${nativeSources}/ConsoleOutput_windows.cpp" "${nativeSources}/ThreadPriority_windows.cpp")
+    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_windows.cpp" "${nativeSources}/LocalFile_framework.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/PlatformWindow_windows.cpp" "${nativeSources}/PluginDownload_winUrl.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_LIBRARIES comctl32)
     set (QUILLMOOR_PLATFORM_TESTS tests/windows)
@@ -41,8 +41,8 @@ elseif (WIN32)
     include (cmake/QuillmoorWindows.cmake)
 else()
     set (QUILLMOOR_HAS_X11 OFF)
-    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_framework.cpp" "${nativeSources}/ConsoleOutput_posix.cpp"
-        "${nativeSources}/LocalFile_posix.cpp" "${nativeSources}/ThreadPriority_default.cpp")
+    set (QUILLMOOR_PLATFORM_BASE_SOURCES "${nativeSources}/ConsoleOutput_posix.cpp" "${nativeSources}/ThreadPriority_default.cpp")
+    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_framework.cpp" "${nativeSources}/LocalFile_posix.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/PlatformWindow_framework.cpp" "${nativeSources}/PluginDownload_macUrl.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_LIBRARIES "")
 endif()

@@ -62,7 +62,7 @@ function (quillmoor_platform_program programName)
     # Shipped without its symbols (a third of its size), as the Linux package strips its own.
     target_link_options (${programName} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 
-    list (FILTER libraries INCLUDE REGEX "_view$")
+    list (FILTER libraries INCLUDE REGEX "_app$")
     if (libraries)
         set_target_properties (${programName} PROPERTIES WIN32_EXECUTABLE TRUE)
     endif()

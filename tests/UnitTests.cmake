@@ -15,47 +15,27 @@ function (quillmoor_add_test_fixtures folder)
     add_custom_target (quillmoor_test_fixtures ALL DEPENDS "${folder}/fixtures.stamp")
 endfunction()
 
-# quillmoor_add_unit_tests ([SOURCES <more files in tests/unit>] PYTHON <program> OPENSSL <program>
-#                           CMAKE_COMMAND <program> [DEPENDS <targets>])
-# The unit and component tests (target quillmoor_unit_tests): the program's own libraries driven
-# headless in-process, with TestMain, TestHelpers and TestServer; SOURCES adds the tests that only
-# some platforms run. Their views download the catalogue
-# from an address where nothing listens; tests point views at their own test servers. PYTHON and
-# OPENSSL are what the tests start (the test server, certificates), CMAKE_COMMAND what installs the
-# programs for the checker's tests.
+# quillmoor_add_unit_tests ([CATALOGUE_SOURCES <files>] [VIEW_SOURCES <files>] PYTHON <program>
+#                           OPENSSL <program> CMAKE_COMMAND <program> [DEPENDS <targets>])
+# The unit and component tests, each layer's beside its own code in tests/unit/<layer>:
+#   quillmoor_catalogue_tests  the catalogue and layout layers (fetching, reading, decoding, share
+#                              links, the catalogue's run, the checker), linking neither the GUI
+#                              module nor the window system;
+#   quillmoor_view_tests       the view, driven headless in-process.
+# Both on tests/unit/support (TestMain, TestHelpers, TestServer); the *_SOURCES add tests that only
+# some platforms run. PYTHON and OPENSSL are what the tests start (the test server, certificates),
+# CMAKE_COMMAND what installs the programs for the checker's tests.
 function (quillmoor_add_unit_tests)
-    cmake_parse_arguments (PARSE_ARGV 0 arg "" "PYTHON;OPENSSL;CMAKE_COMMAND" "SOURCES;DEPENDS")
-    quillmoor_add_catalogue_endpoint (quillmoor_unit_test_catalogue_endpoint "http://127.0.0.1:9/quillmoor-installer-json")
+    cmake_parse_arguments (PARSE_ARGV 0 arg "" "PYTHON;OPENSSL;CMAKE_COMMAND" "CATALOGUE_SOURCES;VIEW_SOURCES;DEPENDS")
+    set (unit "${quillmoorTestsDir}/unit")
 
-    set (sources
-        TestMain.cpp
-        TestHelpers.cpp
-        TestServer.cpp
-        BrightScrollbarLookAndFeelTests.cpp
-        CatalogueCheckerTests.cpp
-        CatalogueReadingTests.cpp
-        CatalogueTests.cpp
-        CatalogueWorkerTests.cpp
-        HostileServerTests.cpp
-        HttpFetchTests.cpp
-        ImageFetchTests.cpp
-        MainViewGeometryTests.cpp
-        PictureDecoderTests.cpp
-        PluginListComponentTests.cpp
-        ResampledPictureTests.cpp
-        ShareLinkTests.cpp
-        WindowSizeRulesTests.cpp
-        ${arg_SOURCES})
-    list (TRANSFORM sources PREPEND "${quillmoorTestsDir}/unit/")
-    add_executable (quillmoor_unit_tests ${sources})
-
-    target_include_directories (quillmoor_unit_tests PRIVATE "${quillmoorTestsDir}/unit")
-    target_link_libraries (quillmoor_unit_tests PRIVATE
-        quillmoor_view
-        quillmoor_unit_test_catalogue_endpoint
-        GTest::gtest
-        quillmoor_warnings)
-    target_compile_definitions (quillmoor_unit_tests PRIVATE
+    add_library (quillmoor_test_support STATIC
+        "${unit}/support/TestMain.cpp"
+        "${unit}/support/TestHelpers.cpp"
+        "${unit}/support/TestServer.cpp")
+    target_include_directories (quillmoor_test_support PUBLIC "${unit}/support")
+    target_link_libraries (quillmoor_test_support PUBLIC quillmoor_base GTest::gtest PRIVATE quillmoor_warnings)
+    target_compile_definitions (quillmoor_test_support PUBLIC
         QUILLMOOR_CORPORA_DIR="${quillmoorTestsDir}/corpora"
         QUILLMOOR_TEST_DIR="${quillmoorTestsDir}"
         QUILLMOOR_FIXTURES_DIR="${QUILLMOOR_FIXTURES_DIR}"
@@ -64,6 +44,35 @@ function (quillmoor_add_unit_tests)
         QUILLMOOR_OPENSSL="${arg_OPENSSL}"
         QUILLMOOR_CMAKE_COMMAND="${arg_CMAKE_COMMAND}"
         QUILLMOOR_BUILD_DIR="${PROJECT_BINARY_DIR}")
-    # The checker's tests install the program and its checker into a temporary folder and run them there.
-    add_dependencies (quillmoor_unit_tests quillmoor_test_fixtures quillmoor-installer quillmoor-catalogue-check ${arg_DEPENDS})
+
+    set (catalogueSources
+        catalogue/CatalogueCheckerTests.cpp
+        catalogue/CatalogueReadingTests.cpp
+        catalogue/CatalogueTests.cpp
+        catalogue/HttpFetchTests.cpp
+        catalogue/PictureDecoderTests.cpp
+        catalogue/PictureFetchTests.cpp
+        catalogue/ShareLinkTests.cpp
+        layout/MainViewGeometryTests.cpp
+        layout/WindowSizeRulesTests.cpp
+        ${arg_CATALOGUE_SOURCES})
+    list (TRANSFORM catalogueSources PREPEND "${unit}/")
+    add_executable (quillmoor_catalogue_tests ${catalogueSources})
+    target_include_directories (quillmoor_catalogue_tests PRIVATE "${unit}/catalogue")
+    target_link_libraries (quillmoor_catalogue_tests PRIVATE quillmoor_catalogue quillmoor_test_support quillmoor_warnings)
+    # The checker's tests install the checker into a temporary folder and run it there.
+    add_dependencies (quillmoor_catalogue_tests quillmoor_test_fixtures quillmoor-catalogue-check ${arg_DEPENDS})
+
+    set (viewSources
+        view/BrightScrollbarLookAndFeelTests.cpp
+        view/HostileServerTests.cpp
+        view/MainComponentLoadingTests.cpp
+        view/PluginListComponentTests.cpp
+        view/ResampledPictureTests.cpp
+        ${arg_VIEW_SOURCES})
+    list (TRANSFORM viewSources PREPEND "${unit}/")
+    add_executable (quillmoor_view_tests ${viewSources})
+    target_include_directories (quillmoor_view_tests PRIVATE "${unit}/view")
+    target_link_libraries (quillmoor_view_tests PRIVATE quillmoor_view quillmoor_test_support quillmoor_warnings)
+    add_dependencies (quillmoor_view_tests quillmoor_test_fixtures)
 endfunction()

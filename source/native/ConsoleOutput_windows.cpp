@@ -1,4 +1,4 @@
-#include "../ConsoleOutput.h"
+#include "ConsoleOutput.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-#include "../HttpFetch.h"
-#include "../HttpFetchSettings.h"
+#include "HttpFetch.h"
+#include "HttpFetchSettings.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "../LinkLauncher.h"
+#include "LinkLauncher.h"
 
 namespace LinkLauncher
 {

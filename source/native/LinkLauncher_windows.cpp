@@ -1,4 +1,4 @@
-#include "../LinkLauncher.h"
+#include "LinkLauncher.h"
 
 #include <windows.h>
 #include <shellapi.h>

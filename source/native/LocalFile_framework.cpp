@@ -1,4 +1,4 @@
-#include "../LocalFile.h"
+#include "LocalFile.h"
 
 // Where there are no FIFOs or devices among a folder's files, the framework's files do: only the
 // links need resolving before the folder is compared.

@@ -1,4 +1,4 @@
-#include "../LocalFile.h"
+#include "LocalFile.h"
 
 #include <cerrno>
 #include <climits>

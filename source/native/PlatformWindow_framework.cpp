@@ -1,4 +1,4 @@
-#include "../PlatformWindow.h"
+#include "PlatformWindow.h"
 
 // The framework's constrainer keeps the size rules, and the icon comes from the program's resources.
 std::unique_ptr<PlatformWindow> PlatformWindow::attach (juce::Component&, WindowSizeRules)

@@ -1,5 +1,5 @@
-#include "../PlatformWindow.h"
-#include "../StorefrontSizes.h"
+#include "PlatformWindow.h"
+#include "StorefrontSizes.h"
 
 #include <windows.h>
 #include <commctrl.h>

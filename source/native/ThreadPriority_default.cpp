@@ -1,4 +1,4 @@
-#include "../ThreadPriority.h"
+#include "ThreadPriority.h"
 
 // Elsewhere the system shares the processor as it does by default (a BSD's nice value is the
 // whole process's).

@@ -1,4 +1,4 @@
-#include "../ThreadPriority.h"
+#include "ThreadPriority.h"
 
 #include <windows.h>
 

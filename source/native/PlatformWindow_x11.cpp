@@ -1,7 +1,7 @@
 // The framework declares its X11 window system only with the X11 headers in view.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "X11WindowHints.h"
+#include "PlatformWindow_x11.h"
 
 #include <QuillmoorIcons.h>
 
@@ -13,7 +13,7 @@
 /** A connection of our own to the window's X server: the framework's connection delivers its
     events to the framework alone, and this one hears of every rewrite of WM_NORMAL_HINTS, of the
     window manager's state and frame for the window, and of the desktop's settings. */
-class X11WindowHints::Connection
+class PlatformWindowX11::Connection
 {
 public:
     Connection (::Display* framework, ::Window w)
@@ -95,7 +95,7 @@ public:
 };
 
 //==============================================================================
-X11WindowHints::X11WindowHints (juce::Component& w, WindowSizeRules r, std::vector<juce::Image> iconSizes)
+PlatformWindowX11::PlatformWindowX11 (juce::Component& w, WindowSizeRules r, std::vector<juce::Image> iconSizes)
     : window (w), rules (r), icons (std::move (iconSizes)),
       wantedSize (w.getWidth(), w.getHeight()), openingSize (wantedSize)
 {
@@ -106,13 +106,13 @@ X11WindowHints::X11WindowHints (juce::Component& w, WindowSizeRules r, std::vect
     readEvents();
 }
 
-X11WindowHints::~X11WindowHints()
+PlatformWindowX11::~PlatformWindowX11()
 {
     window.removeComponentListener (this);
     stopTimer();
 }
 
-void X11WindowHints::attachToPeer()
+void PlatformWindowX11::attachToPeer()
 {
     auto* peer = window.getPeer();
     auto handle = peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : (::Window) 0;
@@ -151,7 +151,7 @@ void X11WindowHints::attachToPeer()
     startTimer (settleMilliseconds);
 }
 
-void X11WindowHints::readEvents()
+void PlatformWindowX11::readEvents()
 {
     // Called when the socket has data, and after this object's own round trips: Xlib keeps the
     // events that come in during a round trip, and the socket says nothing more of them.
@@ -165,7 +165,7 @@ void X11WindowHints::readEvents()
     }
 }
 
-void X11WindowHints::handlePropertyChange (unsigned long atom)
+void PlatformWindowX11::handlePropertyChange (unsigned long atom)
 {
     if (connection == nullptr)
         return;
@@ -193,7 +193,7 @@ void X11WindowHints::handlePropertyChange (unsigned long atom)
 }
 
 //==============================================================================
-juce::BorderSize<int> X11WindowHints::findFrame (double scale) const
+juce::BorderSize<int> PlatformWindowX11::findFrame (double scale) const
 {
     if (connection == nullptr)
         return {};
@@ -209,7 +209,7 @@ juce::BorderSize<int> X11WindowHints::findFrame (double scale) const
     return { logical (extents[2]), logical (extents[0]), logical (extents[3]), logical (extents[1]) };
 }
 
-juce::Rectangle<int> X11WindowHints::findWorkArea() const
+juce::Rectangle<int> PlatformWindowX11::findWorkArea() const
 {
     auto& displays = juce::Desktop::getInstance().getDisplays();
     auto* display = displays.getDisplayForRect (window.getScreenBounds());
@@ -239,7 +239,7 @@ juce::Rectangle<int> X11WindowHints::findWorkArea() const
     return display->userArea;
 }
 
-void X11WindowHints::placeForOpening()
+void PlatformWindowX11::placeForOpening()
 {
     auto* peer = window.getPeer();
 
@@ -306,7 +306,7 @@ void X11WindowHints::placeForOpening()
         juce::Thread::sleep (2);
 }
 
-bool X11WindowHints::checkOpeningPlacement()
+bool PlatformWindowX11::checkOpeningPlacement()
 {
     // Once the window manager has the window: where it was put, from the server (the framework's
     // bounds can still be those it asked for). A window manager can take the position the window
@@ -343,7 +343,7 @@ bool X11WindowHints::checkOpeningPlacement()
     return true;
 }
 
-void X11WindowHints::noteBoundsAtKnownScale()
+void PlatformWindowX11::noteBoundsAtKnownScale()
 {
     // Bounds the framework reports after taking on a scale this object has not seen yet are the
     // old physical size at the new scale: not the ones to keep.
@@ -357,7 +357,7 @@ void X11WindowHints::noteBoundsAtKnownScale()
     }
 }
 
-bool X11WindowHints::followScaleChange()
+bool PlatformWindowX11::followScaleChange()
 {
     auto& desktop = juce::Desktop::getInstance();
     auto* display = desktop.getDisplays().getDisplayForRect (window.getScreenBounds());
@@ -386,7 +386,7 @@ bool X11WindowHints::followScaleChange()
     return true;
 }
 
-bool X11WindowHints::isManaged() const
+bool PlatformWindowX11::isManaged() const
 {
     if (connection == nullptr)
         return true;
@@ -402,7 +402,7 @@ bool X11WindowHints::isManaged() const
     return ! connection->readLongs (connection->window, state, state, 2).empty();
 }
 
-bool X11WindowHints::isMaximisedOrFullScreen() const
+bool PlatformWindowX11::isMaximisedOrFullScreen() const
 {
     if (auto* peer = window.getPeer())
         if (peer->isFullScreen())
@@ -419,7 +419,7 @@ bool X11WindowHints::isMaximisedOrFullScreen() const
     return false;
 }
 
-void X11WindowHints::writeSizeHintsIfGone()
+void PlatformWindowX11::writeSizeHintsIfGone()
 {
     if (connection == nullptr)
         return;
@@ -475,7 +475,7 @@ void X11WindowHints::writeSizeHintsIfGone()
     XFlush (connection->display);
 }
 
-void X11WindowHints::writeIcon()
+void PlatformWindowX11::writeIcon()
 {
     if (connection == nullptr || icons.empty())
         return;
@@ -501,7 +501,7 @@ void X11WindowHints::writeIcon()
 }
 
 //==============================================================================
-void X11WindowHints::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+void PlatformWindowX11::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
     attachToPeer();
     noteBoundsAtKnownScale();
@@ -512,16 +512,16 @@ void X11WindowHints::componentMovedOrResized (juce::Component&, bool, bool wasRe
         startTimer (settleMilliseconds);
 }
 
-void X11WindowHints::componentVisibilityChanged (juce::Component&) { attachToPeer(); }
-void X11WindowHints::componentParentHierarchyChanged (juce::Component&) { attachToPeer(); }
+void PlatformWindowX11::componentVisibilityChanged (juce::Component&) { attachToPeer(); }
+void PlatformWindowX11::componentParentHierarchyChanged (juce::Component&) { attachToPeer(); }
 
-void X11WindowHints::timerCallback()
+void PlatformWindowX11::timerCallback()
 {
     checkWindow();
     readEvents();
 }
 
-void X11WindowHints::checkWindow()
+void PlatformWindowX11::checkWindow()
 {
     stopTimer();
     attachToPeer();
@@ -664,7 +664,7 @@ namespace
 // framework writes without the ratio and with one icon size at most.
 std::unique_ptr<PlatformWindow> PlatformWindow::attach (juce::Component& window, WindowSizeRules rules)
 {
-    return std::make_unique<X11WindowHints> (window, rules, loadIconSizes());
+    return std::make_unique<PlatformWindowX11> (window, rules, loadIconSizes());
 }
 
 juce::String PlatformWindow::findWhyNoDisplay()

@@ -1,6 +1,6 @@
 #include "CatalogueChecker.h"
 #include "HttpFetch.h"
-#include "MainComponent.h"
+#include "CatalogueLoader.h"
 #include "TestServer.h"
 
 #include <gtest/gtest.h>
@@ -372,7 +372,7 @@ namespace
         {
             // Short enough for the slow pictures above; the other catalogues come at once.
             HttpFetch::TestSettings::setStallWindow (std::chrono::seconds (1));
-            HttpFetch::TestSettings::setPicturesTimeLimit (std::chrono::seconds (3));
+            CatalogueReading::TestSettings::setPicturesTimeLimit (std::chrono::seconds (3));
             ASSERT_TRUE (server.isListening()) << server.getStartupProblem();
 
             for (auto& c : checkCases)
@@ -387,7 +387,7 @@ namespace
         void TearDown() override
         {
             HttpFetch::TestSettings::setStallWindow ({});
-            HttpFetch::TestSettings::setPicturesTimeLimit ({});
+            CatalogueReading::TestSettings::setPicturesTimeLimit ({});
         }
 
         juce::String getSource (const CheckCase& c) const
@@ -454,16 +454,11 @@ TEST_F (CatalogueCheck, TheProgramSaysWhyOnItsStandardErrorInTheCheckersWords)
             continue;
 
         SCOPED_TRACE (c.name);
-        MainComponent view;
 
         testing::internal::CaptureStderr();
-        view.loadConfigFromJSON (juce::URL::createWithoutParsing (getSource (c)));
-        auto finished = waitForWorkersToFinish();
+        CatalogueLoader::load (juce::URL::createWithoutParsing (getSource (c)));
         auto said = juce::StringArray::fromLines (testing::internal::GetCapturedStderr());
-        ASSERT_TRUE (finished);
-
-        // The view's own worker asks for the unit tests' unreachable endpoint: not this case's lines.
-        said.strings.removeIf ([] (const juce::String& line) { return line.isEmpty() || line.contains ("/quillmoor-installer-json"); });
+        said.removeEmptyStrings();
 
         auto expected = fillIn (c.programSays, server);
         EXPECT_EQ (said.joinIntoString ("\n") + "\n", expected);

@@ -50,14 +50,16 @@ public:
     /** The self-signed certificate of an https server. */
     juce::File getCertificate() const { return workFolder.getChildFile ("cert.pem"); }
 
-    /** Ends the server at once; its connections close. */
+    /** Ends the server and returns once its port refuses connections; its connections close.
+        The log may then also hold the few connections made to see whether it had ended (for an
+        https server, as failed handshakes). */
     void stop();
 
 private:
     juce::StringArray readLog() const;
 
     TemporaryFolder work;
-    juce::File workFolder;
+    juce::File workFolder, runningFolder;
     juce::String scheme;
     int port = 0;
     juce::String startupProblem;

@@ -1,8 +1,10 @@
 #include "QuillmoorApplication.h"
+#include "CatalogueEndpoint.h"
 #include "DetachedWork.h"
 #include "JuceCompatibility.h"
 #include "MainComponent.h"
 #include "PlatformWindow.h"
+#include "RunStatus.h"
 #include "StorefrontSizes.h"
 
 #include <cstdio>
@@ -56,7 +58,8 @@ QuillmoorApplication::MainWindow::MainWindow (juce::String name)
                       DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar (true);
-    auto view = std::make_unique<MainComponent>();
+    auto view = std::make_unique<MainComponent> (MainComponent::RunSetup { getCatalogueEndpoint(), RunStatus::catalogueShown,
+                                                                           RunStatus::catalogueFailed });
     view->setKeepsResampledPictures (PlatformWindow::keepsPaintedPixels());
     setContentOwned (view.release(), false);
 

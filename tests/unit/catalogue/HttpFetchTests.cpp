@@ -1,6 +1,6 @@
 #include "CatalogueReading.h"
 #include "HttpFetch.h"
-#include "MainComponent.h"
+#include "CatalogueLoader.h"
 #include "ServedFixtures.h"
 
 #include <gtest/gtest.h>
@@ -218,8 +218,8 @@ TEST (HttpFetch, GivesUpWhatArrivesBelowTheMinimumRateButNotWhatKeepsIt)
 
     // Also a picture arriving slowly reaches the decoder whole, and a redirect chain with short
     // silences is followed.
-    EXPECT_TRUE (MainComponent::loadImageFromURL (juce::URL (server.getUrl ("/drip/2048/250/noise.png"))).isValid());
-    EXPECT_TRUE (MainComponent::loadImageFromURL (juce::URL (server.getUrl ("/silent-redirect/5/100/red.png"))).isValid());
+    EXPECT_TRUE (CatalogueLoader::loadPicture (juce::URL (server.getUrl ("/drip/2048/250/noise.png"))).isValid());
+    EXPECT_TRUE (CatalogueLoader::loadPicture (juce::URL (server.getUrl ("/silent-redirect/5/100/red.png"))).isValid());
 }
 
 // Certificates are checked against the host name: a server the test trusts serves, the same server
@@ -236,7 +236,7 @@ TEST (HttpFetch, DownloadsOverHttpsOnlyFromTheCertifiedHost)
 
         auto result = fetchResult (server.getUrl ("/red.png"), body);
         EXPECT_EQ (result.failure, HttpFetch::Failure::none) << HttpFetch::describe (result);
-        EXPECT_EQ (MainComponent::loadImageFromURL (juce::URL (server.getUrl ("/red.png"))).getBounds(),
+        EXPECT_EQ (CatalogueLoader::loadPicture (juce::URL (server.getUrl ("/red.png"))).getBounds(),
                    juce::Rectangle<int> (0, 0, 40, 30));
 
         EXPECT_EQ (fetchResult (otherName, body).failure, HttpFetch::Failure::secureConnectionFailed);

@@ -2,13 +2,13 @@
 
 #include "BrightScrollbarLookAndFeel.h"
 #include "Catalogue.h"
-#include "HttpFetch.h"
 #include "KeptPaint.h"
-#include "PictureDecoder.h"
 #include "PluginListComponent.h"
 #include "ResampledPicture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 /** The window's content: a black header with the logo, the rotating main banner, the scrollable
     plug-in grid and the rotating footer, stacked as four bands that follow the window's size. */
@@ -16,7 +16,20 @@ class MainComponent : public juce::Component,
                       public juce::Timer
 {
 public:
-    MainComponent();
+    /** What the program gives the view: where its catalogue is, and whom to tell how the run went. */
+    struct RunSetup
+    {
+        juce::URL catalogueEndpoint;
+
+        /** Called on the message thread once the catalogue has been handed over and painted. */
+        std::function<void()> onCatalogueShown;
+
+        /** Called on the catalogue's worker when the catalogue could not be fetched or read. */
+        std::function<void()> onCatalogueFailed;
+    };
+
+    /** Builds the view and, last, starts the catalogue's run from the setup's endpoint. */
+    explicit MainComponent (RunSetup);
     ~MainComponent() override;
 
     void mouseMove (const juce::MouseEvent&) override;
@@ -29,13 +42,9 @@ public:
     void paintLoadingSpinner (juce::Graphics&, int centreX, int centreY);
 
     /** Downloads one picture named by the catalogue and decodes it, as the catalogue's run does
-        (CatalogueLoader::loadPicture) in a session and against a budget of its own. An invalid
-        image on any failure, and a line on standard error saying why. Blocks until done. */
+        (CatalogueLoader::loadPicture). An invalid image on any failure, and a line on standard
+        error saying why. Blocks until done. */
     static juce::Image loadImageFromURL (const juce::URL& url);
-
-    /** The same within a catalogue run's session and budget of decoded memory. */
-    static juce::Image loadImageFromURL (const juce::URL& url, HttpFetch::Session& session,
-                                         PictureDecoder::Budget& budget);
 
     /** The share-link rewrite applied to every picture address (ShareLink::rewrite). */
     static juce::String rewriteShareLink (const juce::String& address);
@@ -71,6 +80,7 @@ private:
     /** The bands as painted: what paint draws. */
     void paintBands (juce::Graphics&, bool intoKeptPixels);
 
+    RunSetup run;
     float spinnerAngle = 0.0f;
     juce::OwnedArray<BannerInfo> mainBanners;
     juce::OwnedArray<BannerInfo> footers;

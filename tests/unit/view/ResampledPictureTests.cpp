@@ -104,7 +104,7 @@ namespace
 
 TEST (ResampledPictures, FramesAreThoseOfResamplingAtEveryPaint)
 {
-    MainComponent view;
+    MainComponent view { unreachableRun() };
     fillWithDemo (view);
 
     const Geometry geometries[] = {
@@ -144,7 +144,7 @@ TEST (ResampledPictures, FramesAreThoseOfResamplingAtEveryPaint)
 
 TEST (ResampledPictures, FramesStayExactAcrossRotationsAndScrolling)
 {
-    MainComponent view;
+    MainComponent view { unreachableRun() };
     fillWithDemo (view);
     view.setSize (1280, 720);
 
@@ -173,7 +173,7 @@ TEST (ResampledPictures, PicturesAreKeptWhileASpinnerTurns)
 {
     // Without footers the footer band shows a turning spinner, so the bands are painted afresh at
     // every repaint: the logo and the banner are then kept as resampled, one copy for each.
-    MainComponent view;
+    MainComponent view { unreachableRun() };
     fillWithDemo (view);
     seam (view).footers().clear();
 
@@ -202,7 +202,7 @@ TEST (ResampledPictures, PicturesAreKeptWhileASpinnerTurns)
 
 TEST (ResampledPictures, KeptPixelsAreBoundedAndDroppedOnResize)
 {
-    MainComponent view;
+    MainComponent view { unreachableRun() };
     fillWithDemo (view);
     view.setSize (1200, 800);
 

@@ -30,8 +30,15 @@ namespace CatalogueReading
         behind silent redirects once held it empty for about 80 minutes). */
     constexpr std::chrono::seconds picturesTimeLimit { 120 };
 
-    /** picturesTimeLimit, unless a test has set another (HttpFetch::TestSettings). */
+    /** picturesTimeLimit, unless a test has set another (TestSettings below). */
     std::chrono::milliseconds getPicturesTimeLimit();
+
+    /** Settings that only the tests change; the program itself never calls these. */
+    namespace TestSettings
+    {
+        /** Replaces picturesTimeLimit for runs whose catalogue arrives afterwards; zero restores it. */
+        void setPicturesTimeLimit (std::chrono::milliseconds limit);
+    }
 
     /** The moment a catalogue that arrives now must have its pictures by. */
     HttpFetch::Clock::time_point getPicturesDeadline();

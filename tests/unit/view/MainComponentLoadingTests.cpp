@@ -1,3 +1,4 @@
+#include "CatalogueReading.h"
 #include "DetachedWork.h"
 #include "HttpFetch.h"
 #include "MainComponentTestSeam.h"
@@ -85,7 +86,7 @@ namespace
 
         static std::unique_ptr<MainComponent> makeWaitingView()
         {
-            auto v = std::make_unique<MainComponent>();
+            auto v = std::make_unique<MainComponent> (unreachableRun());
             v->stopTimer();
             seam (*v).spinnerAngle() = 90.0f;
             seam (*v).rotationElapsed() = 7.4;
@@ -305,12 +306,12 @@ TEST_F (CatalogueWorker, EachPictureReachesItsOwnRecordWhateverItsDecodingCosts)
 // when the deadline passes while it is decoded, and the one on its way then and those after fail.
 TEST_F (CatalogueWorker, PicturesStillOnTheirWayAtTheDeadlineFailAndTheRestKeepTheirRecords)
 {
-    HttpFetch::TestSettings::setPicturesTimeLimit (std::chrono::milliseconds (1500));
+    CatalogueReading::TestSettings::setPicturesTimeLimit (std::chrono::milliseconds (1500));
 
     writeFile ("catalogue.json", makeCatalogue ({ server.getUrl ("/red.png") }, {},
                                                 { server.getUrl ("/green.jpg"), server.getUrl ("/slow/3000/blue.gif"), server.getUrl ("/red.png?plugin=2") }));
     runWorker (*view, "/catalogue.json");
-    HttpFetch::TestSettings::setPicturesTimeLimit ({});
+    CatalogueReading::TestSettings::setPicturesTimeLimit ({});
 
     ASSERT_EQ (seam (*view).grid().plugins.size(), 3);
     EXPECT_EQ (seam (*view).mainBanners()[0]->image.getBounds(), Rect (0, 0, 40, 30));
@@ -547,7 +548,7 @@ TEST (CatalogueWorkerOverHttps, ASelfSignedCertificateIsRefused)
     EXPECT_EQ (client.readAllProcessOutput().trim(), "{}");
     EXPECT_TRUE (client.waitForProcessToFinish (60000)); // reaped: no zombie left for later tests
 
-    auto view = std::make_unique<MainComponent>();
+    auto view = std::make_unique<MainComponent> (unreachableRun());
     view->loadConfigFromJSON (juce::URL (server.getUrl ("/catalogue.json")));
     ASSERT_TRUE (waitForWorkersToFinish());
 

@@ -1,8 +1,8 @@
 #include "CatalogueReading.h"
-#include "HttpFetchSettings.h"
 #include "ShareLink.h"
 #include "UnsafeCharacters.h"
 
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -12,6 +12,8 @@ namespace CatalogueReading
     namespace
     {
         using juce::uint8;
+
+        std::atomic<long long> picturesTimeLimitForTests { 0 };
 
         /** Up to 16 characters of the body's start, for a maker to recognise what came instead. */
         juce::String describeStart (const uint8* bytes, size_t numBytes)
@@ -142,8 +144,13 @@ namespace CatalogueReading
 
     std::chrono::milliseconds getPicturesTimeLimit()
     {
-        auto forTests = HttpFetch::Settings::getPicturesTimeLimitForTests();
+        auto forTests = std::chrono::milliseconds (picturesTimeLimitForTests.load());
         return forTests.count() > 0 ? forTests : std::chrono::milliseconds (picturesTimeLimit);
+    }
+
+    void TestSettings::setPicturesTimeLimit (std::chrono::milliseconds limit)
+    {
+        picturesTimeLimitForTests = (long long) limit.count();
     }
 
     HttpFetch::Clock::time_point getPicturesDeadline()

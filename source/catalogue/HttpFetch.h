@@ -132,10 +132,6 @@ namespace HttpFetch
         /** Replaces the stall window for requests that begin afterwards; zero restores it. */
         void setStallWindow (std::chrono::milliseconds window);
 
-        /** Replaces the time a catalogue's pictures are given (CatalogueReading::picturesTimeLimit)
-            for runs whose catalogue arrives afterwards; zero restores it. */
-        void setPicturesTimeLimit (std::chrono::milliseconds limit);
-
         /** Trusts the certificates in this file as well as the system's, for sessions made
             afterwards; an empty path trusts the system's alone again. */
         void setExtraTrustedCertificates (const juce::String& pemFilePath);

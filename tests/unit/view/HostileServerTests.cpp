@@ -1,3 +1,4 @@
+#include "CatalogueReading.h"
 #include "DetachedWork.h"
 #include "HttpFetch.h"
 #include "MainComponentTestSeam.h"
@@ -36,13 +37,13 @@ namespace
                 HttpFetch::TestSettings::setStallWindow (std::chrono::seconds (1));
 
             if (holdsBack == "late")
-                HttpFetch::TestSettings::setPicturesTimeLimit (std::chrono::seconds (3));
+                CatalogueReading::TestSettings::setPicturesTimeLimit (std::chrono::seconds (3));
         }
 
         ~ShortWindows()
         {
             HttpFetch::TestSettings::setStallWindow ({});
-            HttpFetch::TestSettings::setPicturesTimeLimit ({});
+            CatalogueReading::TestSettings::setPicturesTimeLimit ({});
         }
     };
 
@@ -146,7 +147,7 @@ TEST (HostileServers, TheViewEndsUpWaitingOrShowingWhatArrivedWhateverTheServerD
         auto& server = ownServer != nullptr ? *ownServer : http;
         auto before = server.getRequests().size();
 
-        auto view = std::make_unique<MainComponent>();
+        auto view = std::make_unique<MainComponent> (unreachableRun());
         view->loadConfigFromJSON (juce::URL::createWithoutParsing (fillIn (row.endpoint, server, https)));
 
         if (stalls)

@@ -1,4 +1,4 @@
-#include "MainComponent.h"
+#include "ShareLink.h"
 #include "ShareLinkCases.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +6,9 @@
 TEST (ShareLinkRewrite, TurnsShareAddressesIntoDirectDownloads)
 {
     for (auto& c : rewriteCases)
-        EXPECT_EQ (MainComponent::rewriteShareLink (juce::String ("https://") + c.address),
+        EXPECT_EQ (ShareLink::rewrite (juce::String ("https://") + c.address),
                    juce::String ("https://") + c.requested)
             << c.address;
 
-    EXPECT_EQ (MainComponent::rewriteShareLink ({}), juce::String());
+    EXPECT_EQ (ShareLink::rewrite ({}), juce::String());
 }

@@ -1,4 +1,4 @@
-#include "MainComponent.h"
+#include "CatalogueLoader.h"
 #include "PictureDecoder.h"
 #include "TestServer.h"
 
@@ -444,7 +444,7 @@ TEST (ImageFetch, DecodesPngSuiteFilesOrRefusesTheCorruptOnes)
     for (auto& file : files)
     {
         auto name = file.getFileName();
-        auto image = MainComponent::loadImageFromURL (juce::URL (server.getUrl ("/" + name)));
+        auto image = CatalogueLoader::loadPicture (juce::URL (server.getUrl ("/" + name)));
 
         if (name.startsWith ("x"))
         {

@@ -52,7 +52,7 @@ namespace
 
 TEST (MainComponentPainting, WaitingViewShowsTheLogoOnBlackAndTwoSpinners)
 {
-    MainComponent view;
+    MainComponent view { unreachableRun() };
     auto image = paintAlone (view);
 
     // Header band: black, with the white wordmark only inside the logo's rounded rectangle.
@@ -76,7 +76,7 @@ TEST (MainComponentPainting, WaitingViewShowsTheLogoOnBlackAndTwoSpinners)
 
 TEST (MainComponentPainting, SpinnerTurnsThirtyDegreesATick)
 {
-    MainComponent view;
+    MainComponent view { unreachableRun() };
     view.stopTimer();
     auto before = paintAlone (view);
     view.timerCallback();
@@ -99,7 +99,7 @@ TEST (MainComponentPainting, SpinnerTurnsThirtyDegreesATick)
 
 TEST (MainComponentPainting, BannersAndFootersAreStretchedOverTheirBands)
 {
-    MainComponent view;
+    MainComponent view { unreachableRun() };
     seam (view).mainBanners().add (makeBanner (makeTwoBandImage (640, 100, green, yellow)));
     auto footer = makeGradientImage (1280, 90);
     seam (view).footers().add (makeBanner (footer));
@@ -122,7 +122,7 @@ TEST (MainComponentPainting, BannersAndFootersAreStretchedOverTheirBands)
 
 TEST (MainComponentPainting, MissingPicturesAndBadIndicesShowTheSpinner)
 {
-    MainComponent view;
+    MainComponent view { unreachableRun() };
     seam (view).mainBanners().add (makeBanner ({})); // not fetched
     seam (view).footers().add (makeBanner (makeSolidImage (10, 10, red)));
     seam (view).currentFooterIndex() = 3; // outside the list
@@ -139,7 +139,7 @@ TEST (MainComponentPainting, MissingPicturesAndBadIndicesShowTheSpinner)
 
 TEST (MainComponentTimer, SpinnerAndRotationClock)
 {
-    MainComponent view;
+    MainComponent view { unreachableRun() };
     view.stopTimer();
 
     for (int tick = 1; tick <= 12; ++tick)
@@ -167,7 +167,7 @@ TEST (MainComponentTimer, BannersMoveOnTogetherAtTheHundredAndFirstTick)
 
     for (auto& c : cases)
     {
-        MainComponent view;
+        MainComponent view { unreachableRun() };
         view.stopTimer();
 
         for (int i = 0; i < c.banners; ++i) seam (view).mainBanners().add (makeBanner ({}));
@@ -191,7 +191,7 @@ TEST (MainComponentTimer, BannersMoveOnTogetherAtTheHundredAndFirstTick)
 
 TEST (MainComponentPointer, HandOverTheLogoAndOverBandsWithEntries)
 {
-    MainComponent view;
+    MainComponent view { unreachableRun() };
 
     struct Case
     {
@@ -217,7 +217,7 @@ TEST (MainComponentPointer, HandOverTheLogoAndOverBandsWithEntries)
 TEST (MainComponentPointer, PressesOpenTheHomePageAndTheCurrentLinks)
 {
     LaunchRecorder recorder;
-    MainComponent view;
+    MainComponent view { unreachableRun() };
     view.stopTimer();
 
     auto press = [&] (float x, float y, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) {
@@ -257,7 +257,7 @@ TEST (MainComponentPointer, PressesOpenTheHomePageAndTheCurrentLinks)
 TEST (MainComponentPointer, GridCallbacksOpenThePluginsAddresses)
 {
     LaunchRecorder recorder;
-    MainComponent view;
+    MainComponent view { unreachableRun() };
 
     auto* withLinks = new PluginInfo();
     withLinks->productPageUrl = juce::URL ("https://quillmoor.example/fernwave");
@@ -282,7 +282,7 @@ TEST (MainComponentPointer, GridCallbacksOpenThePluginsAddresses)
 
 TEST (MainComponentLayout, ViewportFillsTheGridBandAndTheGridFollowsTheWindow)
 {
-    MainComponent view;
+    MainComponent view { unreachableRun() };
     EXPECT_EQ (view.getBounds(), Rect (0, 0, 1280, 720));
     EXPECT_EQ (seam (view).viewport().getBounds(), Rect (0, 189, 1280, 441));
 

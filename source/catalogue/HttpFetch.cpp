@@ -9,7 +9,7 @@ namespace HttpFetch
 {
     namespace
     {
-        std::atomic<long long> stallWindowForTests { 0 }, picturesTimeLimitForTests { 0 };
+        std::atomic<long long> stallWindowForTests { 0 };
 
         juce::String describeBytes (size_t bytes)
         {
@@ -38,10 +38,6 @@ namespace HttpFetch
         return forTests > 0 ? std::chrono::milliseconds (forTests) : std::chrono::milliseconds (stallWindow);
     }
 
-    std::chrono::milliseconds Settings::getPicturesTimeLimitForTests()
-    {
-        return std::chrono::milliseconds (picturesTimeLimitForTests.load());
-    }
 
     std::string Settings::getExtraTrustedCertificates()
     {
@@ -57,10 +53,6 @@ namespace HttpFetch
             stallWindowForTests = (long long) window.count();
         }
 
-        void setPicturesTimeLimit (std::chrono::milliseconds limit)
-        {
-            picturesTimeLimitForTests = (long long) limit.count();
-        }
 
         void setExtraTrustedCertificates (const juce::String& pemFilePath)
         {

@@ -1,6 +1,6 @@
 #include "DetachedWork.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
 
 // Every unit test runs with the framework initialised on this thread, which is the message
@@ -11,8 +11,8 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     auto result = RUN_ALL_TESTS();
 
-    // Every view starts a catalogue worker, and a worker may still be running or leaving its
-    // thread: end the run as the application does.
+    // Every view starts a catalogue worker, as do tests of the catalogue's run, and a worker may
+    // still be running or leaving its thread: end the run as the application does.
     DetachedWork::endProcessIfAnyWasStarted (result);
     return result;
 }

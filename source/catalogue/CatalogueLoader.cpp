@@ -1,7 +1,6 @@
 #include "CatalogueLoader.h"
 #include "BenchmarkProbes.h"
 #include "DetachedWork.h"
-#include "RunStatus.h"
 #include "ThreadPriority.h"
 
 #include <juce_events/juce_events.h>
@@ -30,13 +29,26 @@ namespace CatalogueLoader
             return lock.isLocked() && isWanted();
         }
 
-        /** What the thread is handed: its own copies of the address and of both functions. */
+        /** What the thread is handed: its own copies of the address and of the functions. */
         struct Job
         {
             juce::URL endpoint;
             std::function<bool()> isWanted;
             std::function<void (CatalogueRecords&)> deliver;
+            std::function<void()> failed;
         };
+
+        /** A fetched picture decoded within the budget; its reason told when it will not be shown. */
+        juce::Image decodeAndTell (const juce::URL& address, const CatalogueReading::PictureBody& body,
+                                   PictureDecoder::Budget& budget)
+        {
+            auto decoded = CatalogueReading::decodeRequested (body, budget);
+
+            if (! decoded.image.isValid())
+                CatalogueReading::tellWhy ("picture", address, decoded.failure);
+
+            return decoded.image;
+        }
 
         /** Decodes a run's pictures one after another, in the order they are handed over, on one
             thread beside the one that requests them, so that picture i is decoded while request
@@ -145,13 +157,9 @@ namespace CatalogueLoader
 
             void decode (Handed& picture)
             {
-                auto decoded = CatalogueReading::decodeRequested (picture.body, budget);
+                auto image = decodeAndTell (*picture.address, picture.body, budget);
                 picture.body = {}; // the body goes as soon as its pixels are there
-
-                if (! decoded.image.isValid())
-                    CatalogueReading::tellWhy ("picture", *picture.address, decoded.failure);
-
-                *picture.target = decoded.image;
+                *picture.target = image;
             }
 
             /** Lets the thread decode what is left, then joins it. */
@@ -189,7 +197,12 @@ namespace CatalogueLoader
             auto records = std::shared_ptr<CatalogueRecords> (load (job.endpoint));
 
             if (records == nullptr)
+            {
+                if (job.failed != nullptr)
+                    job.failed();
+
                 return;
+            }
 
             // Refused once the application has begun to quit: the closure is then destroyed right
             // here, and with the worker's own share the records go on this thread.
@@ -197,15 +210,11 @@ namespace CatalogueLoader
         }
     }
 
-    juce::Image loadPicture (const juce::URL& address, HttpFetch::Session& session, PictureDecoder::Budget& budget,
-                             HttpFetch::Clock::time_point deadline)
+    juce::Image loadPicture (const juce::URL& address)
     {
-        auto picture = CatalogueReading::fetchPicture (address, session, budget, deadline);
-
-        if (! picture.image.isValid())
-            CatalogueReading::tellWhy ("picture", address, picture.failure);
-
-        return picture.image;
+        HttpFetch::Session session;
+        PictureDecoder::Budget budget;
+        return decodeAndTell (address, CatalogueReading::requestPicture (address, session, HttpFetch::Clock::time_point::max()), budget);
     }
 
     std::unique_ptr<CatalogueRecords> load (const juce::URL& endpoint)
@@ -256,13 +265,13 @@ namespace CatalogueLoader
         }
 
         CatalogueReading::tellWhy (catalogueWhat, endpoint, failure);
-        RunStatus::catalogueFailed();
         return {};
     }
 
     void loadInBackground (const juce::URL& endpoint,
                            std::function<bool()> isWanted,
-                           std::function<void (CatalogueRecords&)> deliver)
+                           std::function<void (CatalogueRecords&)> deliver,
+                           std::function<void()> failed)
     {
         // Where the HTTP library can set itself up on any thread, the worker's first request does
         // it and the caller does not wait for it (about a millisecond); elsewhere it happens here,
@@ -270,7 +279,7 @@ namespace CatalogueLoader
         if (! HttpFetch::canInitialiseOnAnyThread())
             HttpFetch::initialiseOnce();
 
-        auto job = std::make_unique<Job> (Job { endpoint, std::move (isWanted), std::move (deliver) });
+        auto job = std::make_unique<Job> (Job { endpoint, std::move (isWanted), std::move (deliver), std::move (failed) });
 
         // The thread object holds only a plain pointer: everything the worker owns is destroyed
         // inside its body, before it counts itself out, so nothing of it is left to run while the

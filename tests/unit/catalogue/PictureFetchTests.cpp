@@ -1,4 +1,4 @@
-#include "MainComponent.h"
+#include "CatalogueLoader.h"
 #include "ServedFixtures.h"
 #include "ShareLinkCases.h"
 
@@ -10,7 +10,7 @@ namespace
 {
     juce::Image fetch (const juce::String& address)
     {
-        return MainComponent::loadImageFromURL (juce::URL::createWithoutParsing (address));
+        return CatalogueLoader::loadPicture (juce::URL::createWithoutParsing (address));
     }
 }
 
@@ -62,7 +62,7 @@ TEST_F (ServedFixtures, FetchesWhatArrivesAndRefusesTheRest)
     for (auto& c : cases)
         EXPECT_EQ (fetch (c.address).isValid(), c.valid) << c.address;
 
-    EXPECT_FALSE (MainComponent::loadImageFromURL (juce::URL()).isValid());
+    EXPECT_FALSE (CatalogueLoader::loadPicture (juce::URL()).isValid());
 }
 
 // The address a catalogue names reaches the server exactly as the catalogue wrote it: the exact
@@ -76,7 +76,7 @@ TEST_F (ServedFixtures, RequestsCatalogueAddressesVerbatim)
     ASSERT_TRUE (parseCatalogue ("{ \"Main Banners\": [ { \"Image URL\": \"" + url ("/red.png") + query + "\" } ] }",
                                  banners, footers, plugins));
 
-    EXPECT_TRUE (MainComponent::loadImageFromURL (banners[0]->imageUrl).isValid());
+    EXPECT_TRUE (CatalogueLoader::loadPicture (banners[0]->imageUrl).isValid());
     EXPECT_EQ (server.getRequests().strings.getLast(), "/red.png" + query);
 }
 

@@ -29,3 +29,10 @@ private:
 };
 
 inline MainComponentTestSeam seam (MainComponent& view) noexcept { return MainComponentTestSeam (view); }
+
+/** The setup of a view whose own catalogue run asks an address where nothing listens (the
+    discard port): the tests hand it the records they want, or start runs of their own. */
+inline MainComponent::RunSetup unreachableRun()
+{
+    return { juce::URL ("http://127.0.0.1:9/quillmoor-installer-json"), {}, {} };
+}

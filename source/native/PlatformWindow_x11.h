@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../PlatformWindow.h"
+#include "PlatformWindow.h"
 
 #include <vector>
 
@@ -32,15 +32,15 @@
 
     The platform's PlatformWindow on X11 (Linux).
 */
-class X11WindowHints : public PlatformWindow,
-                       private juce::ComponentListener,
-                       private juce::Timer
+class PlatformWindowX11 : public PlatformWindow,
+                          private juce::ComponentListener,
+                          private juce::Timer
 {
 public:
     /** Starts keeping the rules and the icon on the given top-level window, for as long as this
         object lives. icons: the same picture in each size drawn. */
-    X11WindowHints (juce::Component& window, WindowSizeRules rules, std::vector<juce::Image> icons);
-    ~X11WindowHints() override;
+    PlatformWindowX11 (juce::Component& window, WindowSizeRules rules, std::vector<juce::Image> icons);
+    ~PlatformWindowX11() override;
 
 private:
     class Connection;
@@ -91,5 +91,5 @@ private:
     juce::Point<int> lastNormalSize, sizeBeforeZoom;
     std::unique_ptr<Connection> connection;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (X11WindowHints)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlatformWindowX11)
 };

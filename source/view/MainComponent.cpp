@@ -1,19 +1,18 @@
 #include "MainComponent.h"
 #include "JuceCompatibility.h"
 #include "BenchmarkProbes.h"
-#include "CatalogueEndpoint.h"
 #include "CatalogueLoader.h"
-#include "EmbeddedPictures.h"
+#include <BinaryData.h>
 #include "LinkOpener.h"
 #include "MainViewGeometry.h"
 #include "PluginDownload.h"
-#include "RunStatus.h"
 #include "ShareLink.h"
 #include "StorefrontSizes.h"
 
 #include <utility>
 
-MainComponent::MainComponent()
+MainComponent::MainComponent (RunSetup runSetup)
+    : run (std::move (runSetup))
 {
     // paint() fills every pixel with opaque white before anything else, so the window need not
     // fill its own background beneath the view at every repaint.
@@ -37,7 +36,7 @@ MainComponent::MainComponent()
 
     startTimer (200);
 
-    loadConfigFromJSON (getCatalogueEndpoint());
+    loadConfigFromJSON (run.catalogueEndpoint);
 }
 
 MainComponent::~MainComponent()
@@ -99,7 +98,8 @@ void MainComponent::paint (juce::Graphics& g)
 
     // Told once this paint has reached the screen: the message is handled after the repaint.
     if (std::exchange (reportShownOnPaint, false))
-        juce::MessageManager::callAsync ([] { RunStatus::catalogueShown(); });
+        if (run.onCatalogueShown != nullptr)
+            juce::MessageManager::callAsync ([shown = run.onCatalogueShown] { shown(); });
 }
 
 void MainComponent::paintBands (juce::Graphics& g, bool intoKeptPixels)
@@ -282,7 +282,8 @@ void MainComponent::loadConfigFromJSON (const juce::URL& url)
         [view] (CatalogueRecords& records) {
             if (auto* target = view.getComponent())
                 target->applyCatalogue (records);
-        });
+        },
+        run.onCatalogueFailed);
 }
 
 void MainComponent::focusGrid()
@@ -297,13 +298,5 @@ juce::String MainComponent::rewriteShareLink (const juce::String& address)
 
 juce::Image MainComponent::loadImageFromURL (const juce::URL& url)
 {
-    HttpFetch::Session session;
-    PictureDecoder::Budget budget;
-    return CatalogueLoader::loadPicture (url, session, budget);
-}
-
-juce::Image MainComponent::loadImageFromURL (const juce::URL& url, HttpFetch::Session& session,
-                                             PictureDecoder::Budget& budget)
-{
-    return CatalogueLoader::loadPicture (url, session, budget);
+    return CatalogueLoader::loadPicture (url);
 }

@@ -25,16 +25,17 @@ namespace CatalogueLoader
         isWanted is asked once, on that thread, while the message thread is held: when it says no,
         or the application is quitting, nothing is requested. deliver is called on the message
         thread with the records, once, after the last picture; if the application has begun to quit
-        by then it is never called, and the records are deleted on the worker. Both functions are
-        destroyed on the worker or the message thread, whichever lets go last.
+        by then it is never called, and the records are deleted on the worker. failed, when given,
+        is called on the worker instead when the catalogue could not be fetched or read. The
+        functions are destroyed on the worker or the message thread, whichever lets go last.
     */
     void loadInBackground (const juce::URL& endpoint,
                            std::function<bool()> isWanted,
-                           std::function<void (CatalogueRecords&)> deliver);
+                           std::function<void (CatalogueRecords&)> deliver,
+                           std::function<void()> failed = {});
 
-    /** One picture as the run fetches it: the share-link rewrite, the request within the session
-        and by the deadline, the decoder within the budget. An invalid image on any failure, and a
-        line on standard error saying why. */
-    juce::Image loadPicture (const juce::URL& address, HttpFetch::Session& session, PictureDecoder::Budget& budget,
-                             HttpFetch::Clock::time_point deadline = HttpFetch::Clock::time_point::max());
+    /** One picture alone, exactly as the run fetches each of its own (the share-link rewrite, the
+        request, the decoder), in a session and budget of its own and without the run's deadline.
+        An invalid image on any failure, and a line on standard error saying why. Blocks until done. */
+    juce::Image loadPicture (const juce::URL& address);
 }

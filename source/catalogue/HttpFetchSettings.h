@@ -9,9 +9,6 @@ namespace HttpFetch::Settings
     /** The stall window in force: stallWindow, unless a test has set another. */
     std::chrono::milliseconds getStallWindow();
 
-    /** The time a catalogue's pictures are given, as a test has set it; zero when none has. */
-    std::chrono::milliseconds getPicturesTimeLimitForTests();
-
     /** The file of extra certificates to trust as well as the system's; empty for none. */
     std::string getExtraTrustedCertificates();
 }
