@@ -107,26 +107,10 @@ JsonTextMeasure measureJsonText (const juce::String& jsonText, int depthLimit, i
     return measure;
 }
 
-juce::String describeCatalogueBoundPassed (const JsonTextMeasure& measure)
-{
-    if (measure.deepestNesting > maxCatalogueNestingDepth)
-        return "arrays and objects nested more than " + juce::String (maxCatalogueNestingDepth) + " deep";
-
-    if (measure.containers > maxCatalogueContainers)
-        return "more than " + juce::String (maxCatalogueContainers) + " arrays and objects";
-
-    if (measure.mostMembers > maxCatalogueObjectMembers)
-        return "an object of more than " + juce::String (maxCatalogueObjectMembers) + " members";
-
-    if (measure.distinctNames > maxCatalogueDistinctNames)
-        return "more than " + juce::String (maxCatalogueDistinctNames) + " different member names";
-
-    return {};
-}
-
 bool isWithinCatalogueBounds (const JsonTextMeasure& measure)
 {
-    return describeCatalogueBoundPassed (measure).isEmpty();
+    return measure.deepestNesting <= maxCatalogueNestingDepth && measure.containers <= maxCatalogueContainers
+           && measure.mostMembers <= maxCatalogueObjectMembers && measure.distinctNames <= maxCatalogueDistinctNames;
 }
 
 int findJsonNestingDepth (const juce::String& jsonText, int stopAbove)
@@ -291,28 +275,60 @@ juce::String makeReadableJson (const juce::String& text)
     return jsonText;
 }
 
+CatalogueDocument readCatalogueDocument (const juce::String& catalogueText)
+{
+    CatalogueDocument document;
+
+    if (catalogueText.getNumBytesAsUTF8() > maxCatalogueBytes)
+    {
+        document.outcome = CatalogueDocument::Outcome::tooLarge;
+        return document;
+    }
+
+    auto jsonText = makeReadableJson (catalogueText);
+    document.measure = measureJsonText (jsonText);
+
+    if (! isWithinCatalogueBounds (document.measure))
+    {
+        document.outcome = CatalogueDocument::Outcome::beyondBounds;
+        return document;
+    }
+
+    auto result = juce::JSON::parse (jsonText, document.root);
+
+    if (result.failed())
+    {
+        document.outcome = CatalogueDocument::Outcome::notJson;
+        document.readerError = result.getErrorMessage();
+        document.root = juce::var();
+        return document;
+    }
+
+    // isObject() is also true for other reference-counted objects, but the JSON reader only
+    // ever makes DynamicObjects.
+    document.outcome = document.root.getDynamicObject() != nullptr ? CatalogueDocument::Outcome::object
+                                                                   : CatalogueDocument::Outcome::notAnObject;
+    return document;
+}
+
+bool readCatalogueRecords (const CatalogueDocument& document,
+                           juce::OwnedArray<BannerInfo>& mainBanners,
+                           juce::OwnedArray<BannerInfo>& footers,
+                           juce::OwnedArray<PluginInfo>& plugins)
+{
+    if (document.outcome != CatalogueDocument::Outcome::object)
+        return false;
+
+    readList (document.root, CatalogueKeys::mainBanners, mainBanners, readBanner);
+    readList (document.root, CatalogueKeys::footers, footers, readBanner);
+    readList (document.root, CatalogueKeys::plugins, plugins, readPlugin);
+    return true;
+}
+
 bool parseCatalogue (const juce::String& catalogueText,
                      juce::OwnedArray<BannerInfo>& mainBanners,
                      juce::OwnedArray<BannerInfo>& footers,
                      juce::OwnedArray<PluginInfo>& plugins)
 {
-    if (catalogueText.getNumBytesAsUTF8() > maxCatalogueBytes)
-        return false;
-
-    auto jsonText = makeReadableJson (catalogueText);
-
-    if (! isWithinCatalogueBounds (measureJsonText (jsonText)))
-        return false;
-
-    auto root = juce::JSON::parse (jsonText);
-
-    // isObject() is also true for other reference-counted objects, but the JSON reader only
-    // ever makes DynamicObjects.
-    if (root.getDynamicObject() == nullptr)
-        return false;
-
-    readList (root, CatalogueKeys::mainBanners, mainBanners, readBanner);
-    readList (root, CatalogueKeys::footers, footers, readBanner);
-    readList (root, CatalogueKeys::plugins, plugins, readPlugin);
-    return true;
+    return readCatalogueRecords (readCatalogueDocument (catalogueText), mainBanners, footers, plugins);
 }

@@ -103,10 +103,6 @@ JsonTextMeasure measureJsonText (const juce::String& jsonText,
                                  int memberLimit = maxCatalogueObjectMembers,
                                  int nameLimit = maxCatalogueDistinctNames);
 
-/** Which of the catalogue bounds above the counts pass, in words ("more than 20000 arrays and
-    objects"); empty when every count is within them. */
-juce::String describeCatalogueBoundPassed (const JsonTextMeasure& measure);
-
 /** True when every count is within the catalogue bounds above. */
 bool isWithinCatalogueBounds (const JsonTextMeasure& measure);
 
@@ -130,7 +126,37 @@ juce::String makeValidUtf8 (const juce::String& text);
     at it into another address. */
 juce::String replaceNulEscapes (const juce::String& jsonText);
 
-/** Reads a catalogue text into its three lists, in document order.
+/** A catalogue text as the reader sees it: its guards (size, readable text, bounds) and then the
+    framework's JSON reader, each once. What a maker is told of it is worded by CatalogueReading. */
+struct CatalogueDocument
+{
+    enum class Outcome
+    {
+        object,       // read, and its root value is a JSON object
+        notAnObject,  // read, but its root value is something else (or there is none)
+        tooLarge,     // more than maxCatalogueBytes of text, unread
+        beyondBounds, // passes another catalogue bound (measure says which), unread
+        notJson       // the JSON reader refused it (readerError says where)
+    };
+
+    Outcome outcome = Outcome::notJson;
+    juce::var root;           // the document as the JSON reader sees it; void unless read
+    JsonTextMeasure measure;  // the text's counts, once its size has passed
+    juce::String readerError; // the JSON reader's "<line>:<column>: error: <message>"
+};
+
+/** Reads a catalogue text once through its guards and the JSON reader. Pure. */
+CatalogueDocument readCatalogueDocument (const juce::String& catalogueText);
+
+/** Reads a document's three lists, in document order: true when its root is a JSON object (the
+    lists may still be empty); otherwise false, and the lists are left empty. */
+bool readCatalogueRecords (const CatalogueDocument& document,
+                           juce::OwnedArray<BannerInfo>& mainBanners,
+                           juce::OwnedArray<BannerInfo>& footers,
+                           juce::OwnedArray<PluginInfo>& plugins);
+
+/** Reads a catalogue text into its three lists, in document order (readCatalogueDocument, then
+    readCatalogueRecords).
 
     Returns true when the text's root value is a JSON object (the lists may still be empty);
     otherwise returns false and leaves the lists empty. A text of more than maxCatalogueBytes, or

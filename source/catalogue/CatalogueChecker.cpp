@@ -146,9 +146,7 @@ namespace
 CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck)
     : source (sourceToCheck)
 {
-    juce::MemoryBlock body;
-
-    if (! readCatalogue (body))
+    if (! readCatalogue())
     {
         catalogueUnreadable = true;
         return;
@@ -164,21 +162,22 @@ CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck)
     add (Level::info, "catalogue", memory + " (the budget for all pictures together is " + CatalogueReading::describeMemory (CatalogueReading::getDecodedMemoryBudget()) + ")");
 }
 
-bool CatalogueChecker::readCatalogue (juce::MemoryBlock& body)
+bool CatalogueChecker::readCatalogue()
 {
-    juce::String failure;
+    juce::MemoryBlock body;
 
-    if (source.startsWithIgnoreCase ("http://") || source.startsWithIgnoreCase ("https://"))
+    if (HttpFetch::isWebAddress (source))
     {
-        auto answer = CatalogueReading::fetchCatalogue (juce::URL::createWithoutParsing (source), session, body, failure);
+        auto fetched = CatalogueReading::fetchCatalogue (juce::URL::createWithoutParsing (source), session);
 
-        if (! answer.succeeded())
+        if (fetched.failure.isNotEmpty())
         {
-            add (Level::error, "catalogue", "not fetched: " + failure);
+            add (Level::error, "catalogue", "not fetched: " + fetched.failure);
             return false;
         }
 
-        status = answer.status;
+        body = std::move (fetched.bytes);
+        status = fetched.status;
     }
     else
     {
@@ -199,13 +198,16 @@ bool CatalogueChecker::readCatalogue (juce::MemoryBlock& body)
     }
 
     picturesDeadline = CatalogueReading::getPicturesDeadline();
+    auto read = CatalogueReading::readCatalogue (body, status);
 
-    if (! CatalogueReading::readCatalogue (body, records, failure, &root))
+    if (read.failure.isNotEmpty())
     {
-        add (Level::error, "catalogue", "unreadable, the storefront stays empty: " + CatalogueReading::noteStatus (failure, status));
+        add (Level::error, "catalogue", "unreadable, the storefront stays empty: " + read.failure);
         return false;
     }
 
+    records = std::move (read.records);
+    root = std::move (read.root);
     return true;
 }
 

@@ -47,7 +47,7 @@ public:
 
 private:
     void add (Level, const juce::String& location, const juce::String& message);
-    bool readCatalogue (juce::MemoryBlock& body);
+    bool readCatalogue();
     void checkTopLevel();
     void checkUnknownKeys (const juce::var& object, const juce::StringArray& knownKeys, const juce::String& prefix);
     void checkEntries();

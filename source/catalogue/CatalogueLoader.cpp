@@ -221,20 +221,23 @@ namespace CatalogueLoader
     {
         // Every request of this run shares one session, which ends with the run.
         HttpFetch::Session session;
-        juce::MemoryBlock body;
-        juce::String failure;
+        auto body = CatalogueReading::fetchCatalogue (endpoint, session);
+        auto failure = body.failure;
 
-        auto answer = CatalogueReading::fetchCatalogue (endpoint, session, body, failure);
-
-        if (answer.succeeded())
+        if (failure.isEmpty())
         {
             QUILLMOOR_BENCHMARK_PROBE ("catalogue-received");
             const auto picturesDeadline = CatalogueReading::getPicturesDeadline();
-            auto records = std::make_unique<CatalogueRecords>();
+            auto read = CatalogueReading::readCatalogue (body.bytes, body.status);
 
-            if (CatalogueReading::readCatalogue (body, *records, failure))
+            // Neither the body nor the document is needed once the records are read.
+            body.bytes.reset();
+            read.root = juce::var();
+            failure = read.failure;
+
+            if (failure.isEmpty())
             {
-                body.reset();
+                auto records = std::make_unique<CatalogueRecords> (std::move (read.records));
 
                 // One request after another; a failed picture leaves its record without one.
                 // Together the pictures stay within one budget and one deadline: once the budget
@@ -260,8 +263,6 @@ namespace CatalogueLoader
                 QUILLMOOR_BENCHMARK_PROBE ("pictures-fetched");
                 return records;
             }
-
-            failure = CatalogueReading::noteStatus (failure, answer.status);
         }
 
         CatalogueReading::tellWhy (catalogueWhat, endpoint, failure);

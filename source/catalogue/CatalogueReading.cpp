@@ -1,4 +1,5 @@
 #include "CatalogueReading.h"
+#include "HttpFetchSettings.h"
 #include "ShareLink.h"
 #include "UnsafeCharacters.h"
 
@@ -84,40 +85,79 @@ namespace CatalogueReading
             return (juce::int64) data.lineStride * data.height;
         }
 
-        /** The reader's own guards and bounds, then the framework's JSON reader, keeping its error.
-        Nothing passes to the reader that the program would not read itself. */
-        juce::Result parseAsTheReaderDoes (const juce::String& text, juce::var& root)
+        /** Which of the catalogue's bounds the counts pass, in words; empty when none. */
+        juce::String describeBoundPassed (const JsonTextMeasure& measure)
         {
-            if (text.getNumBytesAsUTF8() > maxCatalogueBytes)
-                return juce::Result::fail ("more than " + describeMemory ((juce::int64) maxCatalogueBytes) + " of text");
+            if (measure.deepestNesting > maxCatalogueNestingDepth)
+                return "arrays and objects nested more than " + juce::String (maxCatalogueNestingDepth) + " deep";
 
-            auto jsonText = makeReadableJson (text);
-            auto boundPassed = describeCatalogueBoundPassed (measureJsonText (jsonText));
+            if (measure.containers > maxCatalogueContainers)
+                return "more than " + juce::String (maxCatalogueContainers) + " arrays and objects";
 
-            if (boundPassed.isNotEmpty())
-                return juce::Result::fail ("beyond the catalogue's bounds: " + boundPassed);
+            if (measure.mostMembers > maxCatalogueObjectMembers)
+                return "an object of more than " + juce::String (maxCatalogueObjectMembers) + " members";
 
-            auto result = juce::JSON::parse (jsonText, root);
+            if (measure.distinctNames > maxCatalogueDistinctNames)
+                return "more than " + juce::String (maxCatalogueDistinctNames) + " different member names";
 
-            if (result.failed())
+            return {};
+        }
+
+        /** Why a catalogue text the reader has seen gives no records. */
+        juce::String describeUnreadable (const CatalogueDocument& document, const juce::String& text)
+        {
+            using Outcome = CatalogueDocument::Outcome;
+
+            switch (document.outcome)
             {
-                // The reader says "<line>:<column>: error: <message>".
-                auto error = result.getErrorMessage();
-                auto where = error.upToFirstOccurrenceOf (": error: ", false, false);
-                auto message = error.fromFirstOccurrenceOf (": error: ", false, false);
+                case Outcome::tooLarge:
+                    return "more than " + describeMemory ((juce::int64) maxCatalogueBytes) + " of text";
 
-                if (where.containsOnly ("0123456789:") && message.isNotEmpty())
-                    error = "line " + where.upToFirstOccurrenceOf (":", false, false)
-                            + ", column " + where.fromFirstOccurrenceOf (":", false, false)
-                            + ": " + message.substring (0, 1).toLowerCase() + message.substring (1);
+                case Outcome::beyondBounds:
+                    return "beyond the catalogue's bounds: " + describeBoundPassed (document.measure);
 
-                if (text.trimStart().startsWithChar ('<'))
-                    error << " (the body looks like an HTML page)";
+                case Outcome::notJson:
+                {
+                    // The reader says "<line>:<column>: error: <message>".
+                    auto error = document.readerError;
+                    auto where = error.upToFirstOccurrenceOf (": error: ", false, false);
+                    auto message = error.fromFirstOccurrenceOf (": error: ", false, false);
 
-                return juce::Result::fail ("not JSON: " + error);
+                    if (where.containsOnly ("0123456789:") && message.isNotEmpty())
+                        error = "line " + where.upToFirstOccurrenceOf (":", false, false)
+                                + ", column " + where.fromFirstOccurrenceOf (":", false, false)
+                                + ": " + message.substring (0, 1).toLowerCase() + message.substring (1);
+
+                    if (text.trimStart().startsWithChar ('<'))
+                        error << " (the body looks like an HTML page)";
+
+                    return "not JSON: " + error;
+                }
+
+                case Outcome::notAnObject:
+                    if (document.root.isArray())
+                        return "the document is an array, not an object";
+
+                    if (document.root.isVoid())
+                        return "no JSON in the body, only white space";
+
+                    return "the document is not a JSON object";
+
+                case Outcome::object:
+                    break;
             }
 
-            return juce::Result::ok();
+            return {};
+        }
+
+        /** Why a catalogue body is read no further than its size or its first byte. */
+        juce::String describeUnreadableBody (const juce::MemoryBlock& body)
+        {
+            if (body.getSize() > maxCatalogueBytes)
+                return "a body of " + juce::String ((juce::int64) body.getSize()) + " bytes, beyond the catalogue's limit of "
+                       + describeMemory ((juce::int64) maxCatalogueBytes);
+
+            return body.isEmpty() ? "empty body" : "the body begins with a NUL byte";
         }
     }
 
@@ -198,76 +238,42 @@ namespace CatalogueReading
         return picture;
     }
 
-    HttpFetch::Result fetchCatalogue (const juce::URL& address, HttpFetch::Session& session,
-                                      juce::MemoryBlock& body, juce::String& failure)
+    CatalogueBody fetchCatalogue (const juce::URL& address, HttpFetch::Session& session)
     {
-        auto answer = session.get (address, body, { maxCatalogueBytes });
+        CatalogueBody body;
+        auto answer = session.get (address, body.bytes, { maxCatalogueBytes });
 
-        if (! answer.succeeded())
-            failure = describeFailedRequest (address, answer);
+        if (answer.succeeded())
+            body.status = answer.status;
+        else
+            body.failure = describeFailedRequest (address, answer);
 
-        return answer;
+        return body;
     }
 
-    bool readCatalogue (const juce::MemoryBlock& body, CatalogueRecords& records, juce::String& failure, juce::var* root)
+    ReadCatalogue readCatalogue (const juce::MemoryBlock& body, long status)
     {
-        if (root != nullptr)
-            *root = juce::var();
-
-        if (body.getSize() > maxCatalogueBytes)
-        {
-            failure = describeOversizedBody (body);
-            return false;
-        }
+        ReadCatalogue read;
 
         // A NUL byte ends the text, so an empty body and one that starts with NUL both give nothing.
-        auto text = body.toString();
+        auto text = body.getSize() > maxCatalogueBytes ? juce::String() : body.toString();
 
         if (text.isEmpty())
         {
-            failure = describeTextlessBody (body);
-            return false;
+            read.failure = noteStatus (describeUnreadableBody (body), status);
+            return read;
         }
 
-        if (! parseCatalogue (text, records.mainBanners, records.footers, records.plugins))
+        auto document = readCatalogueDocument (text);
+
+        if (! readCatalogueRecords (document, read.records.mainBanners, read.records.footers, read.records.plugins))
         {
-            failure = describeUnreadableText (text);
-            return false;
+            read.failure = noteStatus (describeUnreadable (document, text), status);
+            return read;
         }
 
-        // The records come from parseCatalogue; this second reading only shows the checker the keys.
-        if (root != nullptr)
-            parseAsTheReaderDoes (text, *root);
-
-        return true;
-    }
-
-    juce::String describeUnreadableText (const juce::String& text)
-    {
-        juce::var root;
-        auto result = parseAsTheReaderDoes (text, root);
-
-        if (result.failed())
-            return result.getErrorMessage();
-
-        if (root.isArray())
-            return "the document is an array, not an object";
-
-        if (root.isVoid())
-            return "no JSON in the body, only white space";
-
-        return "the document is not a JSON object";
-    }
-
-    juce::String describeOversizedBody (const juce::MemoryBlock& body)
-    {
-        return "a body of " + juce::String ((juce::int64) body.getSize()) + " bytes, beyond the catalogue's limit of "
-               + describeMemory ((juce::int64) maxCatalogueBytes);
-    }
-
-    juce::String describeTextlessBody (const juce::MemoryBlock& body)
-    {
-        return body.isEmpty() ? "empty body" : "the body begins with a NUL byte";
+        read.root = std::move (document.root);
+        return read;
     }
 
     juce::String describeFailedRequest (const juce::URL& address, const HttpFetch::Result& result)
@@ -279,7 +285,7 @@ namespace CatalogueReading
             if (text.isEmpty())
                 return "no address";
 
-            if (! text.startsWithIgnoreCase ("http://") && ! text.startsWithIgnoreCase ("https://"))
+            if (! HttpFetch::isWebAddress (text))
                 return "not an http or https address";
         }
 
@@ -290,14 +296,14 @@ namespace CatalogueReading
             case Failure::bodyTooLarge:
             case Failure::headersTooLarge:
             case Failure::transferCodingRefused:
-                return "refused: " + HttpFetch::describe (result);
+                return "refused: " + describeAnswer (result);
 
             case Failure::deadlinePassed:
                 return "not fetched in time: the " + juce::String ((double) getPicturesTimeLimit().count() / 1000.0)
                        + " s the pictures have from the catalogue's arrival ran out";
 
             case Failure::stalled:
-                return "given up: " + HttpFetch::describe (result);
+                return "given up: " + describeAnswer (result);
 
             case Failure::none:
             case Failure::unusableAddress:
@@ -311,8 +317,36 @@ namespace CatalogueReading
                 break;
         }
 
-        return "no answer: " + HttpFetch::describe (result);
+        return "no answer: " + describeAnswer (result);
     }
+
+    juce::String describeAnswer (const HttpFetch::Result& result)
+    {
+        using HttpFetch::Failure;
+        auto seconds = juce::String ((double) HttpFetch::Settings::getStallWindow().count() / 1000.0);
+        juce::String text;
+
+        switch (result.failure)
+        {
+            case Failure::none: return "HTTP " + juce::String (result.status);
+            case Failure::unusableAddress: text = "unusable address"; break;
+            case Failure::hostNotFound: text = "host not found"; break;
+            case Failure::cannotConnect: text = "connection refused or host unreachable"; break;
+            case Failure::secureConnectionFailed: text = "secure connection failed (certificate or TLS)"; break;
+            case Failure::redirectRefused: text = "redirect to an address other than http or https refused"; break;
+            case Failure::tooManyRedirects: text = "more than 5 redirects"; break;
+            case Failure::noResponse: text = "connection closed without a response"; break;
+            case Failure::stalled: text = "stalled: fewer than " + describeMemory (HttpFetch::minBytesPerStallWindow) + " received in " + seconds + " s"; break;
+            case Failure::bodyTooLarge: text = "body larger than " + describeMemory ((juce::int64) result.maxBodyBytes); break;
+            case Failure::headersTooLarge: text = "response headers larger than " + describeMemory ((juce::int64) HttpFetch::maxHeaderBytes); break;
+            case Failure::transferCodingRefused: text = "a compressed transfer coding, which was not asked for"; break;
+            case Failure::deadlinePassed: text = "deadline passed"; break;
+            case Failure::otherError: text = "transfer failed"; break;
+        }
+
+        return result.status != 0 ? text + " (after HTTP " + juce::String (result.status) + ")" : text;
+    }
+
 
     juce::String noteStatus (const juce::String& reason, long status)
     {
@@ -338,7 +372,8 @@ namespace CatalogueReading
             return juce::String (bytes / mib) + " MiB";
 
         if (bytes < mib)
-            return juce::String ((double) bytes / (double) kib, 1) + " KiB";
+            return bytes >= kib && bytes % kib == 0 ? juce::String (bytes / kib) + " KiB"
+                                                    : juce::String ((double) bytes / (double) kib, 1) + " KiB";
 
         return juce::String ((double) bytes / (double) mib, 1) + " MiB";
     }

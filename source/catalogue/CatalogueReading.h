@@ -79,30 +79,38 @@ namespace CatalogueReading
     /** The decoder alone, on a body already in memory. */
     Picture decodePicture (const juce::MemoryBlock& body, PictureDecoder::Budget& budget);
 
-    /** The catalogue's request: no more than maxCatalogueBytes of body. On failure the body is empty
-        and failure says why. A body that came with an error status is a success here: its reader
-        notes the status (noteStatus) when the body turns out to be no catalogue. */
-    HttpFetch::Result fetchCatalogue (const juce::URL& address, HttpFetch::Session& session,
-                                      juce::MemoryBlock& body, juce::String& failure);
+    /** A catalogue's body as its request brought it. */
+    struct CatalogueBody
+    {
+        juce::MemoryBlock bytes;
+        long status = 0;      // the HTTP status received
+        juce::String failure; // why the request brought no body; empty when it did
+    };
 
-    /** Reads a catalogue body into records: refused beyond maxCatalogueBytes, then the text up to
-        the first NUL, then parseCatalogue. On failure, failure says why, with where the text stops
-        being JSON when the reader can tell. When root is given it receives the document as the
-        JSON reader sees it (void on failure): the checker looks at the keys there. */
-    bool readCatalogue (const juce::MemoryBlock& body, CatalogueRecords& records, juce::String& failure,
-                        juce::var* root = nullptr);
+    /** The catalogue's request: no more than maxCatalogueBytes of body. A body that came with an
+        error status is a success here: its reading notes the status when the body turns out to be
+        no catalogue. */
+    CatalogueBody fetchCatalogue (const juce::URL& address, HttpFetch::Session& session);
 
-    /** Why the worker could not read this catalogue text. */
-    juce::String describeUnreadableText (const juce::String& text);
+    /** A catalogue body read as the storefront reads it. */
+    struct ReadCatalogue
+    {
+        CatalogueRecords records; // its lists; empty when it could not be read
+        juce::var root;           // the document as the JSON reader sees it (void on failure): the checker looks at its keys
+        juce::String failure;     // why the storefront stays empty; empty when it was read
+    };
 
-    /** Why a catalogue body is refused before it is read: it is beyond maxCatalogueBytes. */
-    juce::String describeOversizedBody (const juce::MemoryBlock& body);
-
-    /** Why a catalogue body is no text at all: empty, or beginning with a NUL byte. */
-    juce::String describeTextlessBody (const juce::MemoryBlock& body);
+    /** Reads a catalogue body, once: refused beyond maxCatalogueBytes, then the text up to the first
+        NUL, then readCatalogueDocument and readCatalogueRecords. The failure says why, with where the
+        text stops being JSON when the reader can tell, and the HTTP status it came with
+        (noteStatus) when that was no success. */
+    ReadCatalogue readCatalogue (const juce::MemoryBlock& body, long status = 0);
 
     /** Why the request for an address brought no answer, or an answer that was refused. */
     juce::String describeFailedRequest (const juce::URL& address, const HttpFetch::Result& result);
+
+    /** A short wording of a fetch's result: "HTTP 200", "body larger than 4 MiB (after HTTP 200)". */
+    juce::String describeAnswer (const HttpFetch::Result& result);
 
     /** The reason, with the HTTP status added when the server answered with anything but success:
         a picture or catalogue that is an error page says so. */
@@ -111,7 +119,7 @@ namespace CatalogueReading
     /** The decoded memory all of a catalogue's pictures may take together. */
     juce::int64 getDecodedMemoryBudget();
 
-    /** An amount of memory for people: "3.5 KiB", "678.5 MiB", "1 GiB". */
+    /** An amount of memory or of bytes for people: "1 KiB", "3.5 KiB", "678.5 MiB", "1 GiB". */
     juce::String describeMemory (juce::int64 bytes);
 
     /** The most characters of one outside text that a line shows: more than any address a maker

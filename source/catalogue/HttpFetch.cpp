@@ -11,13 +11,6 @@ namespace HttpFetch
     {
         std::atomic<long long> stallWindowForTests { 0 };
 
-        juce::String describeBytes (size_t bytes)
-        {
-            return bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0 ? juce::String ((juce::int64) (bytes >> 20)) + " MiB"
-                   : bytes >= 1024 && bytes % 1024 == 0               ? juce::String ((juce::int64) (bytes >> 10)) + " KiB"
-                                                                      : juce::String ((juce::int64) bytes) + " bytes";
-        }
-
         /** Made on first use, so that it may be set while the process starts up. */
         struct ExtraCertificates
         {
@@ -38,7 +31,6 @@ namespace HttpFetch
         return forTests > 0 ? std::chrono::milliseconds (forTests) : std::chrono::milliseconds (stallWindow);
     }
 
-
     std::string Settings::getExtraTrustedCertificates()
     {
         auto& extra = getExtraCertificates();
@@ -53,7 +45,6 @@ namespace HttpFetch
             stallWindowForTests = (long long) window.count();
         }
 
-
         void setExtraTrustedCertificates (const juce::String& pemFilePath)
         {
             auto& extra = getExtraCertificates();
@@ -62,30 +53,9 @@ namespace HttpFetch
         }
     }
 
-    juce::String describe (const Result& result)
+    bool isWebAddress (const juce::String& address)
     {
-        auto seconds = juce::String ((double) Settings::getStallWindow().count() / 1000.0);
-        juce::String text;
-
-        switch (result.failure)
-        {
-            case Failure::none: return "HTTP " + juce::String (result.status);
-            case Failure::unusableAddress: text = "unusable address"; break;
-            case Failure::hostNotFound: text = "host not found"; break;
-            case Failure::cannotConnect: text = "connection refused or host unreachable"; break;
-            case Failure::secureConnectionFailed: text = "secure connection failed (certificate or TLS)"; break;
-            case Failure::redirectRefused: text = "redirect to an address other than http or https refused"; break;
-            case Failure::tooManyRedirects: text = "more than 5 redirects"; break;
-            case Failure::noResponse: text = "connection closed without a response"; break;
-            case Failure::stalled: text = "stalled: fewer than " + describeBytes ((size_t) minBytesPerStallWindow) + " received in " + seconds + " s"; break;
-            case Failure::bodyTooLarge: text = "body larger than " + describeBytes (result.maxBodyBytes); break;
-            case Failure::headersTooLarge: text = "response headers larger than " + describeBytes (maxHeaderBytes); break;
-            case Failure::transferCodingRefused: text = "a compressed transfer coding, which was not asked for"; break;
-            case Failure::deadlinePassed: text = "deadline passed"; break;
-            case Failure::otherError: text = "transfer failed"; break;
-        }
-
-        return result.status != 0 ? text + " (after HTTP " + juce::String (result.status) + ")" : text;
+        return address.startsWithIgnoreCase ("http://") || address.startsWithIgnoreCase ("https://");
     }
 
     juce::String makeRequestable (const juce::String& address)

@@ -84,8 +84,9 @@ namespace HttpFetch
         %XX escapes of their UTF-8 bytes. */
     juce::String makeRequestable (const juce::String& address);
 
-    /** A short wording of a result for people: "HTTP 200", "body larger than 4 MiB (after HTTP 200)". */
-    juce::String describe (const Result&);
+    /** True when the address begins with "http://" or "https://", in any letter case: the only
+        addresses fetched (and opened). */
+    bool isWebAddress (const juce::String& address);
 
     /** A run of requests made one after another that may share what the network lets them share:
         a kept-alive connection per host, resolved host names and TLS sessions. Everything lives in

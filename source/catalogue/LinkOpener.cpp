@@ -1,4 +1,5 @@
 #include "LinkOpener.h"
+#include "HttpFetch.h"
 #include "LinkLauncher.h"
 #include "UnsafeCharacters.h"
 
@@ -84,19 +85,14 @@ namespace LinkOpener
         if (! holdsOnlyVisibleCharacters (addressText))
             return Refusal::unseenCharacter;
 
-        for (auto scheme : { "http://", "https://" })
-        {
-            if (addressText.startsWithIgnoreCase (scheme))
-            {
-                // The authority ends where the path, the query or the fragment begins; browsers
-                // take a backslash for a slash there.
-                auto rest = addressText.substring ((int) std::strlen (scheme));
-                auto authority = rest.substring (0, rest.indexOfAnyOf ("/?#\\") >= 0 ? rest.indexOfAnyOf ("/?#\\") : rest.length());
-                return isHostWithPort (authority) ? Refusal::none : Refusal::noHostName;
-            }
-        }
+        if (! HttpFetch::isWebAddress (addressText))
+            return Refusal::notWeb;
 
-        return Refusal::notWeb;
+        // The authority ends where the path, the query or the fragment begins; browsers take a
+        // backslash for a slash there.
+        auto rest = addressText.fromFirstOccurrenceOf ("://", false, false);
+        auto authority = rest.substring (0, rest.indexOfAnyOf ("/?#\\") >= 0 ? rest.indexOfAnyOf ("/?#\\") : rest.length());
+        return isHostWithPort (authority) ? Refusal::none : Refusal::noHostName;
     }
 
     bool isOpenableAddress (const juce::String& addressText)

@@ -294,7 +294,7 @@ namespace HttpFetch
         auto text = makeRequestable (address.toString (true));
         auto fail = [&limits] (Failure failure) { return Result { failure, 0, limits.maxBodyBytes }; };
 
-        if (! (text.startsWithIgnoreCase ("http://") || text.startsWithIgnoreCase ("https://")))
+        if (! isWebAddress (text))
             return fail (Failure::unusableAddress);
 
         if (Clock::now() >= limits.deadline)

@@ -54,18 +54,11 @@ TEST (CatalogueReadingBounds, EachBoundPassedIsNamedWithoutReadingTheText)
 
     for (auto& c : cases)
     {
-        CatalogueRecords records;
-        juce::var root;
-        juce::String failure;
         juce::MemoryBlock body (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8());
+        auto read = CatalogueReading::readCatalogue (body);
 
-        EXPECT_EQ (CatalogueReading::readCatalogue (body, records, failure, &root), c.reason == nullptr)
-            << c.reason;
-
-        if (c.reason != nullptr)
-        {
-            EXPECT_EQ (failure, juce::String (c.reason));
-        }
+        EXPECT_EQ (read.failure, juce::String (c.reason != nullptr ? c.reason : ""));
+        EXPECT_EQ (read.root.isObject(), c.reason == nullptr);
     }
 }
 

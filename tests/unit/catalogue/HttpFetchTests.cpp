@@ -160,10 +160,10 @@ TEST_F (ServedFixtures, SaysWhyAFetchFailed)
 
         auto result = fetchResult (c.address, body, limits);
 
-        EXPECT_EQ (result.failure, c.failure) << HttpFetch::describe (result);
+        EXPECT_EQ (result.failure, c.failure) << CatalogueReading::describeAnswer (result);
         EXPECT_EQ (result.status, c.status);
         EXPECT_EQ (body.isEmpty(), ! result.succeeded());
-        wordings.addIfNotAlreadyThere (HttpFetch::describe (result));
+        wordings.addIfNotAlreadyThere (CatalogueReading::describeAnswer (result));
         outcomes.insert ({ result.failure, result.status, result.failure == F::bodyTooLarge ? c.maxBodyBytes : 0 });
 
         if (c.mostBytesSent >= 0)
@@ -205,14 +205,14 @@ TEST (HttpFetch, GivesUpWhatArrivesBelowTheMinimumRateButNotWhatKeepsIt)
                         "/silent-redirect/5/600/red.png" })
     {
         auto result = fetchResult (server.getUrl (path), body);
-        EXPECT_EQ (result.failure, HttpFetch::Failure::stalled) << path << ": " << HttpFetch::describe (result);
+        EXPECT_EQ (result.failure, HttpFetch::Failure::stalled) << path << ": " << CatalogueReading::describeAnswer (result);
         EXPECT_TRUE (body.isEmpty());
     }
 
     // 512 bytes every 250 ms: 4 s in all, more than twice the window.
     auto start = juce::Time::getMillisecondCounterHiRes();
     auto result = fetchResult (server.getUrl ("/drip/512/250/slow.txt"), body);
-    EXPECT_EQ (result.failure, HttpFetch::Failure::none) << HttpFetch::describe (result);
+    EXPECT_EQ (result.failure, HttpFetch::Failure::none) << CatalogueReading::describeAnswer (result);
     EXPECT_EQ (body.toString(), text);
     EXPECT_GT (juce::Time::getMillisecondCounterHiRes() - start, 2 * 1500.0);
 
@@ -235,7 +235,7 @@ TEST (HttpFetch, DownloadsOverHttpsOnlyFromTheCertifiedHost)
         const ExtraTrust trust (server.getCertificate());
 
         auto result = fetchResult (server.getUrl ("/red.png"), body);
-        EXPECT_EQ (result.failure, HttpFetch::Failure::none) << HttpFetch::describe (result);
+        EXPECT_EQ (result.failure, HttpFetch::Failure::none) << CatalogueReading::describeAnswer (result);
         EXPECT_EQ (CatalogueLoader::loadPicture (juce::URL (server.getUrl ("/red.png"))).getBounds(),
                    juce::Rectangle<int> (0, 0, 40, 30));
 
