@@ -62,7 +62,8 @@ target_link_libraries (quillmoor_juce_base
 
 target_compile_definitions (quillmoor_juce_base
     PUBLIC
-        # Every https address goes through curl: keep it on.
+        # The framework's own web stream speaks https through curl only with this. The program never
+        # uses that stream (its fetch calls libcurl itself); the benchmarks' comparison build does.
         JUCE_USE_CURL=1
         JUCE_WEB_BROWSER=0
         JUCE_DISPLAY_SPLASH_SCREEN=0

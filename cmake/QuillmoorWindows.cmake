@@ -41,7 +41,7 @@ add_custom_command (OUTPUT "${QUILLMOOR_WINDOWS_ICON}"
 add_custom_target (quillmoor_windows_icon DEPENDS "${QUILLMOOR_WINDOWS_ICON}")
 
 # Every executable carries the icon, its version (from project()) and the manifest; one that
-# links the view is a windowed program, the others console programs.
+# links the application layer (<prefix>_app) is a windowed program, the others console programs.
 function (quillmoor_platform_program programName)
     set (libraries ${ARGN})
     set (description "${QUILLMOOR_PRODUCT_NAME}")

@@ -11,7 +11,8 @@
     the checker reports exactly what the storefront will do, and the program's standard error and
     the checker word a failure alike.
 
-    Every reason is worded here and nowhere else, from what the fetch and the decoder report.
+    Every reason a fetch, a catalogue's reading or a picture's decoding fails for is worded here and
+    nowhere else, from what the fetch, the reader and the decoder report as values.
 */
 namespace CatalogueReading
 {

@@ -6,7 +6,7 @@
 # banner), go on painting (the spinner in the footer band turns), answer the pointer (the cursor
 # changes over the logo and back), and end with exit code 0 when it is closed: also while its
 # catalogue worker still waits for a server that never finishes, since nothing bounds that wait.
-# tests/unit/HostileServerTests.cpp checks what each row hands to the view in detail.
+# tests/unit/view/HostileServerTests.cpp checks what each row hands to the view in detail.
 #   hostile-server-test.sh <app> <send-close-message> <pointer-round-trip> <python> <server script> <fixtures folder>
 set -euo pipefail
 app=$1 closer=$2 prober=$3 python=$4 serverScript=$5 fixtures=$6
@@ -14,7 +14,7 @@ app=$1 closer=$2 prober=$3 python=$4 serverScript=$5 fixtures=$6
 source "$(dirname "$0")/../../scripts/lib.sh"
 catalogueServer=("$python" "$serverScript")
 
-# The rows, shared with tests/unit/HostileServerTests.cpp: the behaviour, what the catalogue address
+# The rows, shared with tests/unit/view/HostileServerTests.cpp: the behaviour, what the catalogue address
 # answers with ("-": nothing listens) and whether the window ends up showing the catalogue (plug-ins
 # handed over) or the waiting view ("-").
 rowsFile=$(dirname "$serverScript")/hostile-rows.txt
