@@ -47,6 +47,7 @@ function (quillmoor_add_unit_tests)
 
     set (catalogueSources
         catalogue/CatalogueCheckerTests.cpp
+        catalogue/CatalogueLoaderTests.cpp
         catalogue/CatalogueReadingTests.cpp
         catalogue/CatalogueTests.cpp
         catalogue/HttpFetchTests.cpp
