@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the program needs on Debian 12 (as root, or with sudo).
 # Does nothing when everything is there already.
-#   scripts/setup.sh [--benchmarks] [--fuzz] [--hardening] [--windows] [--list]
+#   scripts/setup.sh [--benchmarks] [--fuzz] [--hardening] [--windows] [--desktop-extras] [--list]
 # --benchmarks adds what scripts/bench.sh needs, --fuzz what scripts/fuzz.sh needs, --hardening
 # what scripts/test-hardening.sh needs and --windows what scripts/build-windows.sh and
-# scripts/test-windows.sh need; --list prints the packages instead of installing them.
+# scripts/test-windows.sh need; --desktop-extras adds fonts and programs a user's desktop often
+# has and the tests must not depend on (CI runs the tests once more with them); --list prints the
+# packages instead of installing them.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -36,6 +38,8 @@ for option in "$@"; do
         # code; the icon and the installer; Wine for the tests
         --windows)    packages+=(mingw-w64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
                                  xz-utils nasm icoutils wixl wine wine64) ;;
+        # More fonts (the system's default sans-serif changes) and programs whose names are common words
+        --desktop-extras) packages+=(fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji xterm mailcap) ;;
         --list)       list=true ;;
         *) echo "setup: unknown option $option" >&2; exit 2 ;;
     esac

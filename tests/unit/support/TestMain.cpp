@@ -3,10 +3,22 @@
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 // Every unit test runs with the framework initialised on this thread, which is the message
 // thread. Painting into a juce::Image and building components needs no display.
 int main (int argc, char** argv)
 {
+#if JUCE_LINUX || JUCE_BSD
+    // Text is measured and drawn with the tests' own font, whatever fonts the machine has: the
+    // framework lists only the fonts of JUCE_FONT_PATH (its default sans-serif is picked among
+    // them), and fontconfig, which JUCE 8 asks for a font with a character the others lack, reads
+    // only the folder's fonts.conf. Both are read at the first use of a font, after this.
+    const auto fonts = juce::File (QUILLMOOR_TEST_DIR).getChildFile ("fonts");
+    setenv ("JUCE_FONT_PATH", fonts.getFullPathName().toRawUTF8(), 1);
+    setenv ("FONTCONFIG_FILE", fonts.getChildFile ("fonts.conf").getFullPathName().toRawUTF8(), 1);
+#endif
+
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     auto result = RUN_ALL_TESTS();
