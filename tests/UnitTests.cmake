@@ -15,6 +15,17 @@ function (quillmoor_add_test_fixtures folder)
     add_custom_target (quillmoor_test_fixtures ALL DEPENDS "${folder}/fixtures.stamp")
 endfunction()
 
+# quillmoor_add_layer_tests (<layer> <library> <sources in tests/unit>...): the test binary
+# quillmoor_<layer>_tests of one layer's library, on the tests' support code.
+function (quillmoor_add_layer_tests layer library)
+    set (sources ${ARGN})
+    list (TRANSFORM sources PREPEND "${quillmoorTestsDir}/unit/")
+    add_executable (quillmoor_${layer}_tests ${sources})
+    target_include_directories (quillmoor_${layer}_tests PRIVATE "${quillmoorTestsDir}/unit/${layer}")
+    target_link_libraries (quillmoor_${layer}_tests PRIVATE ${library} quillmoor_test_support quillmoor_warnings)
+    add_dependencies (quillmoor_${layer}_tests quillmoor_test_fixtures)
+endfunction()
+
 # quillmoor_add_unit_tests ([CATALOGUE_SOURCES <files>] [VIEW_SOURCES <files>] PYTHON <program>
 #                           OPENSSL <program> CMAKE_COMMAND <program> [DEPENDS <targets>])
 # The unit and component tests, each layer's beside its own code in tests/unit/<layer>:
@@ -45,7 +56,7 @@ function (quillmoor_add_unit_tests)
         QUILLMOOR_CMAKE_COMMAND="${arg_CMAKE_COMMAND}"
         QUILLMOOR_BUILD_DIR="${PROJECT_BINARY_DIR}")
 
-    set (catalogueSources
+    quillmoor_add_layer_tests (catalogue quillmoor_catalogue
         catalogue/CatalogueCheckerTests.cpp
         catalogue/CatalogueLoaderTests.cpp
         catalogue/CatalogueReadingTests.cpp
@@ -57,23 +68,15 @@ function (quillmoor_add_unit_tests)
         layout/MainViewGeometryTests.cpp
         layout/WindowSizeRulesTests.cpp
         ${arg_CATALOGUE_SOURCES})
-    list (TRANSFORM catalogueSources PREPEND "${unit}/")
-    add_executable (quillmoor_catalogue_tests ${catalogueSources})
-    target_include_directories (quillmoor_catalogue_tests PRIVATE "${unit}/catalogue")
-    target_link_libraries (quillmoor_catalogue_tests PRIVATE quillmoor_catalogue quillmoor_test_support quillmoor_warnings)
-    # The checker's tests install the checker into a temporary folder and run it there.
-    add_dependencies (quillmoor_catalogue_tests quillmoor_test_fixtures quillmoor-catalogue-check ${arg_DEPENDS})
+    # The checker's tests install the programs (cmake --install) into a temporary folder and run the
+    # checker there.
+    add_dependencies (quillmoor_catalogue_tests quillmoor-installer quillmoor-catalogue-check ${arg_DEPENDS})
 
-    set (viewSources
+    quillmoor_add_layer_tests (view quillmoor_view
         view/BrightScrollbarLookAndFeelTests.cpp
         view/HostileServerTests.cpp
         view/MainComponentLoadingTests.cpp
         view/PluginListComponentTests.cpp
         view/ResampledPictureTests.cpp
         ${arg_VIEW_SOURCES})
-    list (TRANSFORM viewSources PREPEND "${unit}/")
-    add_executable (quillmoor_view_tests ${viewSources})
-    target_include_directories (quillmoor_view_tests PRIVATE "${unit}/view")
-    target_link_libraries (quillmoor_view_tests PRIVATE quillmoor_view quillmoor_test_support quillmoor_warnings)
-    add_dependencies (quillmoor_view_tests quillmoor_test_fixtures)
 endfunction()
