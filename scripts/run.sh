@@ -7,9 +7,10 @@
 # With a display the window opens as usual. Without one (DISPLAY unset) the program runs on a
 # private Xvfb display; once the catalogue is shown, or the program has found it unreadable, a
 # screenshot is saved and the window closed. The local server takes a free port, which the demo
-# build is told at start, and stops with the program either way. Then quillmoor-catalogue-check's
-# findings in the folder's catalogue are printed: why a picture is missing, a key misspelt, a link
-# dead, why the catalogue cannot be read. Any catalogue.json is shown so, whatever it holds.
+# build is told at start, and stops with the program either way. Before the window opens,
+# quillmoor-catalogue-check's findings in the folder's catalogue are printed: why a picture is
+# missing, a key misspelt, a link dead, why the catalogue cannot be read, so that they are read
+# beside the window rather than after it. Any catalogue.json is shown so, whatever it holds.
 #   scripts/run.sh [catalogue folder]
 # QUILLMOOR_RUN_BUILD=<build folder> uses the demo program already built there and skips the set-up
 # and the build (the tests run this script so).
@@ -32,14 +33,11 @@ fi
 work=$(mktemp -d)
 trap 'stopCatalogueServer; rm -rf "$work"' EXIT
 
-# The checker first: it takes a moment, and what it finds decides how long a headless run waits.
-# Its findings are printed after the window, whatever they are: they do not change the exit code.
+# The checker first: what it finds is printed before the window opens (whatever it is, it does not
+# change the exit code) and decides how long a headless run waits.
 "$build/quillmoor-catalogue-check" "$folder/catalogue.json" >"$work/findings" 2>&1 || true
-printFindings()
-{
-    echo "What quillmoor-catalogue-check finds in $folder/catalogue.json:"
-    cat "$work/findings"
-}
+echo "What quillmoor-catalogue-check finds in $folder/catalogue.json:"
+cat "$work/findings"
 
 startCatalogueServer "$work" --root "$folder" --resolve-relative --route /quillmoor-installer-json=/catalogue.json
 echo "Serving $folder on http://127.0.0.1:$QUILLMOOR_CATALOGUE_PORT"
@@ -48,7 +46,6 @@ app=$build/quillmoor-installer-demo
 if [ -n "${DISPLAY:-}" ]; then
     status=0
     "$app" || status=$?
-    printFindings
     exit $status
 fi
 
@@ -64,4 +61,3 @@ if grep -q "no answer" "$work/findings"; then
     echo "The checker found pictures that do not answer: the screenshot is taken within $seconds s, of what is shown then."
 fi
 scripts/with-xvfb.sh bash scripts/screenshot-run.sh "$app" "$build/send-close-message" "$screenshot" "$seconds"
-printFindings

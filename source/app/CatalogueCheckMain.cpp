@@ -17,6 +17,7 @@ namespace
 
 SYNOPSIS
     quillmoor-catalogue-check [--json] [SOURCE]
+    quillmoor-catalogue-check --version
 
 DESCRIPTION
     Reads a catalogue exactly as Quillmoor Installer does - the same reader, the same share-link
@@ -30,12 +31,19 @@ DESCRIPTION
     index and the key, e.g. Plugins[3]."MAC URL", or "catalogue" for the document as a whole.
     A last line counts the errors and warnings.
 
-    It reports a body the program cannot read (and where the text stops being JSON), keys the
-    program does not read (with the known key nearest to each), lists that are missing or not
-    arrays, entries that are not objects, each picture (its format, pixel size and bytes, or why
-    it is not shown), banners and footers stretched to their band at the opening size 1280 x 720,
-    plug-in descriptions too long for their text box at that size (with how many lines fit),
-    links a click will not open or opens without encryption, and the memory the pictures take.
+    It reports a body the program cannot read (and where the text stops being JSON, a text in
+    UTF-16 or UTF-32, a proxy that asks for a password, an HTML page that redirects led to, with
+    the redirects), a catalogue read although the server answered with an error status, commas
+    before a closing bracket (which stricter JSON readers refuse), keys the program does not read
+    (with the known key nearest to each), lists that are missing or not arrays, entries that are
+    not objects, each picture (its format, pixel size and bytes, or why it is not shown), pictures
+    fetched over plain http from another machine, pictures much larger than their place at the
+    largest window (4 times its pixels), banners, footers and plug-in pictures stretched to their
+    place at the opening size 1280 x 720 (by more than 5 per cent), plug-in names and descriptions too
+    long for their text box at that size (with how many lines fit) or with a line too wide for
+    it, links a click will not open or opens without encryption, the memory the pictures take,
+    and what every customer downloads, with the time the pictures take at 20 and 2 Mbit/s against
+    the time they have (a warning when 2 Mbit/s is not enough).
 
     SOURCE is an http or https address, or a local catalogue file (or the folder that holds
     catalogue.json); picture addresses without a scheme in a local catalogue name files beside
@@ -44,6 +52,7 @@ DESCRIPTION
 
 OPTIONS
     --json     Print the findings as one JSON document instead of lines.
+    --version  Print the program's name and version.
     -h, --help Print this text.
 
 EXIT STATUS
@@ -73,6 +82,12 @@ int main (int argc, char* argv[])
         if (argument == "--help" || argument == "-h")
         {
             std::printf (manual, getCatalogueEndpoint().toString (true).toRawUTF8());
+            return 0;
+        }
+
+        if (argument == "--version")
+        {
+            std::printf ("quillmoor-catalogue-check %s\n", JUCE_APPLICATION_VERSION_STRING);
             return 0;
         }
 

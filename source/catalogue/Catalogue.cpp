@@ -107,6 +107,56 @@ JsonTextMeasure measureJsonText (const juce::String& jsonText, int depthLimit, i
     return measure;
 }
 
+std::vector<TextPosition> findTrailingCommas (const juce::String& jsonText)
+{
+    std::vector<TextPosition> commas;
+    TextPosition here, lastComma;
+    bool commaIsLast = false;
+
+    for (auto p = jsonText.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto position = here;
+        auto c = p.getAndAdvance();
+        auto step = [&here] (juce::juce_wchar passed) {
+            here = passed == '\n' ? TextPosition { here.line + 1, 1 } : TextPosition { here.line, here.column + 1 };
+        };
+        step (c);
+
+        if (c == '"' || c == '\'')
+        {
+            // Strings as measureJsonText reads them: to the next quote of the same kind, a
+            // backslash taking the next character with it.
+            while (! p.isEmpty())
+            {
+                auto inside = p.getAndAdvance();
+                step (inside);
+
+                if (inside == c)
+                    break;
+
+                if (inside == '\\' && ! p.isEmpty())
+                    step (p.getAndAdvance());
+            }
+
+            commaIsLast = false;
+            continue;
+        }
+
+        if (juce::CharacterFunctions::isWhitespace (c))
+            continue;
+
+        if ((c == ']' || c == '}') && commaIsLast)
+            commas.push_back (lastComma);
+
+        commaIsLast = c == ',';
+
+        if (commaIsLast)
+            lastComma = position;
+    }
+
+    return commas;
+}
+
 bool isWithinCatalogueBounds (const JsonTextMeasure& measure)
 {
     return measure.deepestNesting <= maxCatalogueNestingDepth && measure.containers <= maxCatalogueContainers
@@ -263,7 +313,10 @@ namespace
 
 juce::String makeReadableJson (const juce::String& text)
 {
-    auto jsonText = replaceNulEscapes (makeValidUtf8 (text));
+    // Editors on Windows save UTF-8 with a byte-order mark, which JSON allows a reader to ignore;
+    // the framework's reader would take it for the text's first character and refuse the text.
+    auto withoutMark = text.startsWithChar (juce::juce_wchar (0xfeff)) ? text.substring (1) : text;
+    auto jsonText = replaceNulEscapes (makeValidUtf8 (withoutMark));
 
     // The framework's reader takes the character after a '-' for a digit without looking, so at
     // the end of the text it steps over the final NUL and reads on beyond it. A text that ends in

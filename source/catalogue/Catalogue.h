@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 /** The catalogue document's keys, exactly as a document must spell them (letter case matters):
     the reader reads these and the checker warns about any other. */
 namespace CatalogueKeys
@@ -110,9 +112,22 @@ bool isWithinCatalogueBounds (const JsonTextMeasure& measure);
     counting once the depth passes the given limit. */
 int findJsonNestingDepth (const juce::String& jsonText, int stopAbove = maxCatalogueNestingDepth);
 
-/** The text as parseCatalogue hands it to the framework's JSON reader: made valid UTF-8, escaped
-    NULs replaced, and a final '-' given a digit (see the definitions). */
+/** The text as parseCatalogue hands it to the framework's JSON reader: a UTF-8 byte-order mark at
+    its start dropped, made valid UTF-8, escaped NULs replaced, and a final '-' given a digit (see
+    the definitions). */
 juce::String makeReadableJson (const juce::String& text);
+
+/** Where a character stands in a text: its line and column, both counted from 1, a column in
+    characters. */
+struct TextPosition
+{
+    int line = 1, column = 1;
+};
+
+/** The commas directly before a closing ']' or '}' (white space between them allowed), in text
+    order, found by the framework's JSON reader's lexical rules as measureJsonText follows them. That
+    reader takes such a comma for nothing; stricter JSON readers refuse the whole text. */
+std::vector<TextPosition> findTrailingCommas (const juce::String& jsonText);
 
 /** Returns a copy of the text, up to its first NUL, in which every byte that does not belong to
     a complete UTF-8 sequence is replaced by U+FFFD. The framework's string code assumes

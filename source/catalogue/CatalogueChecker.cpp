@@ -4,6 +4,7 @@
 #include "MainViewGeometry.h"
 #include "PluginCell.h"
 #include "StorefrontSizes.h"
+#include "WindowSizeRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,21 @@ namespace
     using StorefrontSizes::openingHeight;
     using StorefrontSizes::openingWidth;
 
-    /** How far a banner's proportions may differ from its band's before the stretch shows. */
+    /** How far a picture's proportions may differ from its place's before the stretch shows. The
+        same for plug-in pictures as for banners: the knobs and round logos they show turn into
+        ovals visibly beyond that. */
     constexpr double stretchTolerance = 0.05;
+
+    /** A picture with more than this many times the pixels of its place at the largest window is
+        "much larger" than it needs to be. That place is already larger than any screen shows it
+        (about 1000 x 1000 for a plug-in at 9999 x 6666), so twice its width and height leave room
+        for a display scale of 2, and beyond them every customer downloads pixels no one sees. */
+    constexpr double oversizeFactor = 4.0;
+
+    /** The line speeds the catalogue's download is timed at: a slow line (a congested mobile or
+        rural line, a hotel's Wi-Fi) and an ordinary one. The slow one is held against the
+        pictures' deadline: a catalogue whose pictures take longer there loses some of them. */
+    constexpr double slowLineMbits = 2.0, ordinaryLineMbits = 20.0;
 
     juce::String quoted (const juce::String& key)
     {
@@ -131,6 +145,36 @@ namespace
         return juce::String (n) + " " + noun + (n == 1 ? "" : "s");
     }
 
+    /** A proportion for people: "1.33 : 1", "9.48 : 1", "1 : 1". */
+    juce::String describeShape (int width, int height)
+    {
+        auto ratio = juce::String ((double) width / juce::jmax (1, height), 2);
+
+        if (ratio.containsChar ('.'))
+            ratio = ratio.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+
+        return ratio + " : 1";
+    }
+
+    juce::String describeSize (juce::Rectangle<int> area)
+    {
+        return juce::String (area.getWidth()) + " x " + juce::String (area.getHeight());
+    }
+
+    /** A host on the maker's own machine: nothing lies between it and the program. */
+    bool isLoopbackHost (const juce::String& host)
+    {
+        return host.equalsIgnoreCase ("localhost") || host.endsWithIgnoreCase (".localhost") || host.startsWith ("127.")
+               || host == "[::1]" || host == "::1";
+    }
+
+    /** Seconds a number of bytes takes at a line speed, for people. */
+    juce::String describeTransferTime (juce::int64 bytes, double megabitsPerSecond)
+    {
+        auto seconds = (double) bytes * 8.0 / (megabitsPerSecond * 1.0e6);
+        return (seconds < 10.0 ? juce::String (seconds, 1) : juce::String (juce::roundToInt (seconds))) + " s";
+    }
+
     /** A picture address without a scheme ("pictures/a.png"). */
     bool isRelativeAddress (const juce::String& address)
     {
@@ -144,7 +188,8 @@ namespace
 
 //==============================================================================
 CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck)
-    : source (sourceToCheck)
+    : source (sourceToCheck),
+      largestWindow (WindowSizeRules::forStorefront().getNearestSizeWithinRules (StorefrontSizes::maxWidth, StorefrontSizes::maxHeight))
 {
     if (! readCatalogue())
     {
@@ -153,6 +198,7 @@ CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck)
     }
 
     add (Level::info, "catalogue", countOf (records.mainBanners.size(), "main banner") + ", " + countOf (records.footers.size(), "footer") + ", " + countOf (records.plugins.size(), "plug-in"));
+    checkDocument();
     checkTopLevel();
     checkEntries();
 
@@ -160,23 +206,51 @@ CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck)
                   + CatalogueReading::describeMemory (decodedBytes) + " of memory decoded";
 
     add (Level::info, "catalogue", memory + " (the budget for all pictures together is " + CatalogueReading::describeMemory (CatalogueReading::getDecodedMemoryBudget()) + ")");
+    addDownload();
+}
+
+void CatalogueChecker::addDownload()
+{
+    // What every customer downloads at each start: the catalogue's body and every picture's body
+    // that arrived, shown or not (a picture that is no picture was downloaded all the same). The
+    // deadline counts from the catalogue's arrival, so only the pictures are held against it.
+    const auto total = catalogueBytes + pictureBytes;
+    const auto deadline = (double) CatalogueReading::getPicturesTimeLimit().count() / 1000.0;
+    const auto slowSeconds = (double) pictureBytes * 8.0 / (slowLineMbits * 1.0e6);
+
+    auto message = "every customer downloads " + juce::String (total) + " bytes (" + CatalogueReading::describeMemory (total)
+                   + "): the catalogue's " + juce::String (catalogueBytes) + " and the pictures' " + juce::String (pictureBytes)
+                   + "; the pictures take " + describeTransferTime (pictureBytes, ordinaryLineMbits) + " at "
+                   + juce::String (ordinaryLineMbits, 0) + " Mbit/s and " + describeTransferTime (pictureBytes, slowLineMbits) + " at "
+                   + juce::String (slowLineMbits, 0) + " Mbit/s, of the " + juce::String (deadline) + " s they have";
+
+    if (slowSeconds > deadline)
+        add (Level::warning, "catalogue", message + ": on a slow line the pictures still on their way then are never shown");
+    else
+        add (Level::info, "catalogue", message);
 }
 
 bool CatalogueChecker::readCatalogue()
 {
-    juce::MemoryBlock body;
+    CatalogueReading::CatalogueBody fetched;
+    auto& body = fetched.bytes;
+    const auto address = juce::URL::createWithoutParsing (source);
+
+    // Where redirects led, for a maker to follow when what came back is not the catalogue.
+    auto withRedirects = [&] (const juce::String& message) {
+        return fetched.redirects.isEmpty() ? message : message + "; " + CatalogueReading::describeRedirects (address, fetched.redirects);
+    };
 
     if (HttpFetch::isWebAddress (source))
     {
-        auto fetched = CatalogueReading::fetchCatalogue (juce::URL::createWithoutParsing (source), session);
+        fetched = CatalogueReading::fetchCatalogue (address, session);
 
         if (fetched.failure.isNotEmpty())
         {
-            add (Level::error, "catalogue", "not fetched: " + fetched.failure);
+            add (Level::error, "catalogue", withRedirects ("not fetched: " + fetched.failure));
             return false;
         }
 
-        body = std::move (fetched.bytes);
         status = fetched.status;
     }
     else
@@ -198,17 +272,31 @@ bool CatalogueChecker::readCatalogue()
     }
 
     picturesDeadline = CatalogueReading::getPicturesDeadline();
-    auto read = CatalogueReading::readCatalogue (body, status);
+    catalogueBytes = (juce::int64) body.getSize();
+    auto read = CatalogueReading::readCatalogue (fetched);
 
     if (read.failure.isNotEmpty())
     {
-        add (Level::error, "catalogue", "unreadable, the storefront stays empty: " + read.failure);
+        add (Level::error, "catalogue", withRedirects ("unreadable, the storefront stays empty: " + read.failure));
         return false;
     }
 
+    catalogueText = read.text;
     records = std::move (read.records);
     root = std::move (read.root);
     return true;
+}
+
+void CatalogueChecker::checkDocument()
+{
+    if (status != 0 && (status < 200 || status >= 300))
+        add (Level::warning, "catalogue", CatalogueReading::describeErrorStatusRead (status) + ": while the server errs, customers may get another body, or none");
+
+    if (auto commas = findTrailingCommas (makeReadableJson (catalogueText)); ! commas.empty())
+        add (Level::warning, "catalogue",
+             "line " + juce::String (commas[0].line) + ", column " + juce::String (commas[0].column) + ": a comma before a closing bracket"
+                 + (commas.size() > 1 ? " (" + juce::String ((int) commas.size()) + " in all)" : juce::String())
+                 + ": the storefront reads past it, but stricter JSON readers, a maker's own tools among them, refuse the whole file");
 }
 
 void CatalogueChecker::add (Level level, const juce::String& location, const juce::String& message)
@@ -264,6 +352,13 @@ void CatalogueChecker::checkTopLevel()
 void CatalogueChecker::checkEntries()
 {
     const auto bands = MainViewGeometry::forSize (openingWidth, openingHeight);
+    const auto largest = MainViewGeometry::forSize (largestWindow.x, largestWindow.y);
+
+    // The first cell's picture: every cell's is the same size.
+    auto getPictureSlot = [numPlugins = records.plugins.size()] (const MainViewGeometry& geometry) {
+        auto grid = geometry.getGridBand();
+        return PluginCell::getLayout (0, numPlugins, grid.getWidth(), MainViewGeometry::getGridHeightFor (numPlugins, grid.getHeight())).pictureDrawArea;
+    };
 
     for (auto& key : CatalogueKeys::topLevel)
     {
@@ -302,7 +397,7 @@ void CatalogueChecker::checkEntries()
                 if (plugin->name.isEmpty())
                     add (Level::warning, location + "." + quoted (CatalogueKeys::name), "no name: the grid cell shows none");
 
-                checkPicture (entry, location, plugin->imageUrl, nullptr, {});
+                checkPicture (entry, location, plugin->imageUrl, "picture slot", getPictureSlot (bands), getPictureSlot (largest));
                 checkText (location, *plugin, recordIndex - 1, bands.getGridBand());
                 checkLink (entry, location, CatalogueKeys::productPageUrl, plugin->productPageUrl, "the plug-in's picture");
                 checkLink (entry, location, CatalogueKeys::macUrl, plugin->macUrl, "the download icon");
@@ -311,8 +406,9 @@ void CatalogueChecker::checkEntries()
             {
                 auto* banner = (isMain ? records.mainBanners : records.footers)[recordIndex++];
                 checkUnknownKeys (entry, CatalogueKeys::banner, location + ".");
-                checkPicture (entry, location, banner->imageUrl, isMain ? "banner" : "footer",
-                              isMain ? bands.getBannerBand() : bands.getFooterBand());
+                checkPicture (entry, location, banner->imageUrl, isMain ? "banner band" : "footer band",
+                              isMain ? bands.getBannerBand() : bands.getFooterBand(),
+                              isMain ? largest.getBannerBand() : largest.getFooterBand());
                 checkLink (entry, location, CatalogueKeys::linkUrl, banner->linkUrl, isMain ? "the banner" : "the footer");
             }
         }
@@ -351,7 +447,7 @@ CatalogueReading::Picture CatalogueChecker::loadPicture (const juce::URL& addres
 }
 
 void CatalogueChecker::checkPicture (const juce::var& entry, const juce::String& entryLocation, const juce::URL& address,
-                                     const char* bandName, juce::Rectangle<int> band)
+                                     const char* slotName, juce::Rectangle<int> slot, juce::Rectangle<int> largestSlot)
 {
     auto location = entryLocation + "." + quoted (CatalogueKeys::imageUrl);
     ++numPictures;
@@ -359,13 +455,23 @@ void CatalogueChecker::checkPicture (const juce::var& entry, const juce::String&
     if (! entry.hasProperty (CatalogueKeys::imageUrl))
         return add (Level::error, location, "missing: no picture is shown");
 
-    if (address.toString (true).isEmpty())
+    const auto text = address.toString (true);
+
+    if (text.isEmpty())
         return add (Level::error, location, "empty: no picture is shown");
 
     auto picture = loadPicture (address);
+    pictureBytes += (juce::int64) picture.numBytes;
 
     if (! picture.image.isValid())
-        return add (Level::error, location, "not shown: " + picture.failure);
+        add (Level::error, location, "not shown: " + picture.failure);
+
+    // A picture on the maker's own machine crosses no network; a published one does.
+    if (text.startsWithIgnoreCase ("http://") && ! isLoopbackHost (juce::URL (text).getDomain()))
+        add (Level::warning, location, "http, not https: any network on the way can change or replace the picture customers see");
+
+    if (! picture.image.isValid())
+        return;
 
     ++numPicturesShown;
     decodedBytes += picture.decodedBytes;
@@ -373,19 +479,39 @@ void CatalogueChecker::checkPicture (const juce::var& entry, const juce::String&
     const auto width = picture.image.getWidth(), height = picture.image.getHeight();
     add (Level::info, location, picture.format + ", " + juce::String (width) + " x " + juce::String (height) + " pixels, " + juce::String ((juce::int64) picture.numBytes) + " bytes");
 
-    if (bandName == nullptr)
-        return;
+    if (picture.status != 0 && (picture.status < 200 || picture.status >= 300))
+        add (Level::warning, location, CatalogueReading::describeErrorStatusRead (picture.status) + ": it may be an error page's picture");
+
+    checkPictureSize (location, picture, slotName, slot, largestSlot);
+}
+
+void CatalogueChecker::checkPictureSize (const juce::String& location, const CatalogueReading::Picture& picture, const char* slotName,
+                                         juce::Rectangle<int> slot, juce::Rectangle<int> largestSlot)
+{
+    const auto width = picture.image.getWidth(), height = picture.image.getHeight();
+    const auto atOpening = " at the opening size " + juce::String (openingWidth) + " x " + juce::String (openingHeight);
+
+    // Pixels beyond what the largest window shows cost every customer their download and their
+    // decoding, at every start.
+    const auto factor = (double) width * height / ((double) juce::jmax (1, largestSlot.getWidth()) * juce::jmax (1, largestSlot.getHeight()));
+
+    if (factor > oversizeFactor)
+        add (Level::warning, location,
+             "much larger than it is ever shown: " + juce::String (width) + " x " + juce::String (height) + " pixels, "
+                 + juce::String ((juce::int64) picture.numBytes) + " bytes, are " + juce::String (factor, 1) + " times the pixels of the "
+                 + slotName + "'s " + describeSize (largestSlot) + " at the largest window, " + juce::String (largestWindow.x) + " x "
+                 + juce::String (largestWindow.y) + ", and every customer downloads them for its " + describeSize (slot) + atOpening);
 
     const auto pictureRatio = (double) width / height;
-    const auto bandRatio = (double) band.getWidth() / band.getHeight();
-    const auto difference = std::abs (pictureRatio / bandRatio - 1.0);
+    const auto slotRatio = (double) slot.getWidth() / slot.getHeight();
+    const auto difference = std::abs (pictureRatio / slotRatio - 1.0);
 
     if (difference > stretchTolerance)
         add (Level::warning, location,
-             "stretched: " + juce::String (width) + " x " + juce::String (height) + " pixels fill the " + bandName
-                 + " band's " + juce::String (band.getWidth()) + " x " + juce::String (band.getHeight())
-                 + " at the opening size " + juce::String (openingWidth) + " x " + juce::String (openingHeight)
-                 + " (proportions " + juce::String (juce::roundToInt (difference * 100.0)) + " % apart)");
+             "stretched: " + juce::String (width) + " x " + juce::String (height) + " pixels (" + describeShape (width, height)
+                 + ") fill the " + slotName + "'s " + describeSize (slot) + " (" + describeShape (slot.getWidth(), slot.getHeight()) + ")"
+                 + atOpening + " (proportions " + juce::String (juce::roundToInt (difference * 100.0))
+                 + " % apart): draw it " + describeShape (slot.getWidth(), slot.getHeight()));
 }
 
 void CatalogueChecker::checkText (const juce::String& entryLocation, const PluginInfo& plugin, int index,
@@ -396,8 +522,10 @@ void CatalogueChecker::checkText (const juce::String& entryLocation, const Plugi
     const auto gridHeight = MainViewGeometry::getGridHeightFor (numPlugins, gridBand.getHeight());
     const auto box = PluginCell::getLayout (index, numPlugins, gridBand.getWidth(), gridHeight).textBox;
     const auto scaleY = PluginCell::getScaleY (numPlugins, gridHeight);
-    const auto layout = PluginCell::layOutText (plugin.name, plugin.description, PluginCell::makeNameFont (scaleY),
-                                                PluginCell::makeDescriptionFont (scaleY), (float) box.getWidth());
+    const auto nameFont = PluginCell::makeNameFont (scaleY), descriptionFont = PluginCell::makeDescriptionFont (scaleY);
+    const auto layout = PluginCell::layOutText (plugin.name, plugin.description, nameFont, descriptionFont, (float) box.getWidth());
+
+    checkTextWidth (entryLocation, plugin, index, layout, nameFont, descriptionFont, (float) box.getWidth());
 
     if (layout.getHeight() <= (float) box.getHeight())
         return;
@@ -415,6 +543,42 @@ void CatalogueChecker::checkText (const juce::String& entryLocation, const Plugi
          "too long for its text box at the opening size " + juce::String (openingWidth) + " x " + juce::String (openingHeight)
              + ": " + whose + " takes " + countOf (layout.getNumLines(), "line") + " where " + juce::String (linesThatFit)
              + " fit (the name and " + juce::String (descriptionLines) + " of description); the rest spills into the rows above and below");
+}
+
+void CatalogueChecker::checkTextWidth (const juce::String& entryLocation, const PluginInfo& plugin, int index,
+                                       const juce::TextLayout& layout, const juce::Font& nameFont,
+                                       const juce::Font& descriptionFont, float boxWidth)
+{
+    // The text as layOutText laid it out, so that each line's character range finds its words.
+    const auto name = plugin.name.substring (0, PluginCell::maxCharactersLaidOut);
+    const auto text = name + "\n" + plugin.description.substring (0, PluginCell::maxCharactersLaidOut);
+
+    for (auto& line : layout)
+    {
+        // A word the text engine could not break runs out of the box. Each line the layout made is
+        // measured on its own, without the white space at its end, which may lie beyond the box
+        // unseen: JUCE 8 leaves out of a line's glyphs some of those of a word longer than the box.
+        const auto isName = line.stringRange.getStart() <= name.length();
+        const auto words = text.substring (line.stringRange.getStart(), line.stringRange.getEnd()).trimEnd();
+
+        if (words.isEmpty())
+            continue;
+
+        juce::AttributedString alone;
+        alone.append (words, isName ? nameFont : descriptionFont, juce::Colours::black);
+        alone.setWordWrap (juce::AttributedString::none);
+        juce::TextLayout measured;
+        measured.createLayout (alone, 1.0e7f);
+
+        if (measured.getNumLines() == 0 || measured.getLine (0).getLineBoundsX().getEnd() <= boxWidth)
+            continue;
+
+        add (Level::warning, entryLocation + "." + quoted (isName ? CatalogueKeys::name : CatalogueKeys::description),
+             "too wide for its text box at the opening size " + juce::String (openingWidth) + " x " + juce::String (openingHeight)
+                 + ": the line " + shown (words) + " is wider than the box's " + juce::String (juce::roundToInt (boxWidth))
+                 + " pixels and cannot be broken; it runs " + (index % 2 == 0 ? "across the column beside it" : "out to the window's edge"));
+        return;
+    }
 }
 
 void CatalogueChecker::checkLink (const juce::var& entry, const juce::String& entryLocation, const char* key,

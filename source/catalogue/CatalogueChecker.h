@@ -52,13 +52,20 @@ private:
     void checkUnknownKeys (const juce::var& object, const juce::StringArray& knownKeys, const juce::String& prefix);
     void checkEntries();
     void checkPicture (const juce::var& entry, const juce::String& entryLocation, const juce::URL& address,
-                       const char* bandName, juce::Rectangle<int> band);
+                       const char* slotName, juce::Rectangle<int> slot, juce::Rectangle<int> largestSlot);
+    void checkPictureSize (const juce::String& location, const CatalogueReading::Picture& picture, const char* slotName,
+                           juce::Rectangle<int> slot, juce::Rectangle<int> largestSlot);
     void checkText (const juce::String& entryLocation, const PluginInfo& plugin, int index, juce::Rectangle<int> gridBand);
+    void checkTextWidth (const juce::String& entryLocation, const PluginInfo& plugin, int index, const juce::TextLayout& layout,
+                         const juce::Font& nameFont, const juce::Font& descriptionFont, float boxWidth);
+    void checkDocument();
+    void addDownload();
     void checkLink (const juce::var& entry, const juce::String& entryLocation, const char* key,
                     const juce::URL& address, const char* clickTarget);
     CatalogueReading::Picture loadPicture (const juce::URL& address);
 
     juce::String source;
+    const juce::Point<int> largestWindow;          // the largest size the window can take: the pictures are never shown larger than there
     HttpFetch::Session session;                    // the catalogue's requests share it, as the program's do
     PictureDecoder::Budget pictureBudget;          // and its pictures this, as the program's do
     HttpFetch::Clock::time_point picturesDeadline; // the pictures' deadline, set at the catalogue's arrival
@@ -69,8 +76,10 @@ private:
 
     CatalogueRecords records;
     juce::var root;
+    juce::String catalogueText; // the catalogue's text as the reader was given it
     int numPictures = 0, numPicturesShown = 0;
     juce::int64 decodedBytes = 0;
+    juce::int64 catalogueBytes = 0, pictureBytes = 0; // what a customer downloads: the bodies as they arrive
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CatalogueChecker)
 };

@@ -228,11 +228,12 @@ namespace CatalogueLoader
         {
             QUILLMOOR_BENCHMARK_PROBE ("catalogue-received");
             const auto picturesDeadline = CatalogueReading::getPicturesDeadline();
-            auto read = CatalogueReading::readCatalogue (body.bytes, body.status);
+            auto read = CatalogueReading::readCatalogue (body);
 
             // Neither the body nor the document is needed once the records are read.
             body.bytes.reset();
             read.root = juce::var();
+            read.text = {};
             failure = read.failure;
 
             if (failure.isEmpty())

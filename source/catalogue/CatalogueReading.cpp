@@ -150,6 +150,31 @@ namespace CatalogueReading
             return {};
         }
 
+        /** The encoding a body that begins as UTF-16 or UTF-32 text is in, told by its byte-order
+            mark or, without one, by where the NUL bytes of its first ASCII characters (a JSON text
+            begins with two) stand; empty when it is none of them. */
+        juce::String findOtherEncoding (const juce::MemoryBlock& body)
+        {
+            const auto* b = static_cast<const uint8*> (body.getData());
+            const auto n = body.getSize();
+            auto startsWith = [&] (std::initializer_list<int> bytes) {
+                size_t i = 0;
+
+                for (auto expected : bytes)
+                    if (i >= n || (expected >= 0 && b[i++] != expected) || (expected < 0 && b[i++] == 0))
+                        return false;
+
+                return true;
+            };
+
+            // -1 stands for any byte but NUL.
+            if (startsWith ({ 0xff, 0xfe, 0, 0 }) || startsWith ({ -1, 0, 0, 0 })) return "UTF-32 (little-endian)";
+            if (startsWith ({ 0, 0, 0xfe, 0xff }) || startsWith ({ 0, 0, 0, -1 })) return "UTF-32 (big-endian)";
+            if (startsWith ({ 0xff, 0xfe }) || startsWith ({ -1, 0, -1, 0 })) return "UTF-16 (little-endian)";
+            if (startsWith ({ 0xfe, 0xff }) || startsWith ({ 0, -1, 0, -1 })) return "UTF-16 (big-endian)";
+            return {};
+        }
+
         /** Why a catalogue body is read no further than its size or its first byte. */
         juce::String describeUnreadableBody (const juce::MemoryBlock& body)
         {
@@ -243,6 +268,8 @@ namespace CatalogueReading
         CatalogueBody body;
         auto answer = session.get (address, body.bytes, { maxCatalogueBytes });
 
+        body.redirects = answer.redirects;
+
         if (answer.succeeded())
             body.status = answer.status;
         else
@@ -251,9 +278,48 @@ namespace CatalogueReading
         return body;
     }
 
+    ReadCatalogue readCatalogue (const CatalogueBody& body)
+    {
+        auto read = readCatalogue (body.bytes, body.status);
+
+        if (read.failure.isNotEmpty() && ! body.redirects.isEmpty() && read.text.trimStart().startsWithChar ('<')
+            && body.status != 407)
+        {
+            auto host = juce::URL (body.redirects[body.redirects.size() - 1]).getDomain();
+            read.failure = noteStatus ("redirected to an HTML page at " + (host.isEmpty() ? juce::String ("another address") : host)
+                                           + " (a login page?)",
+                                       body.status);
+        }
+
+        return read;
+    }
+
+    juce::String describeRedirects (const juce::URL& address, const juce::StringArray& redirects)
+    {
+        juce::String chain ("redirected: " + makePrintable (address.toString (true)));
+
+        for (auto& hop : redirects)
+            chain << " -> " << makePrintable (hop);
+
+        return chain;
+    }
+
+    juce::String describeErrorStatusRead (long status)
+    {
+        return "the server answered HTTP " + juce::String ((juce::int64) status)
+               + ", an error, yet the storefront reads the body it sent all the same";
+    }
+
     ReadCatalogue readCatalogue (const juce::MemoryBlock& body, long status)
     {
         ReadCatalogue read;
+
+        // JSON is UTF-8; the framework would take the NULs of wider text for the text's end.
+        if (auto encoding = findOtherEncoding (body); encoding.isNotEmpty())
+        {
+            read.failure = noteStatus ("the text is in " + encoding + ", not UTF-8: save it as UTF-8", status);
+            return read;
+        }
 
         // A NUL byte ends the text, so an empty body and one that starts with NUL both give nothing.
         auto text = body.getSize() > maxCatalogueBytes ? juce::String() : body.toString();
@@ -264,6 +330,7 @@ namespace CatalogueReading
             return read;
         }
 
+        read.text = text;
         auto document = readCatalogueDocument (text);
 
         if (! readCatalogueRecords (document, read.records.mainBanners, read.records.footers, read.records.plugins))
@@ -352,6 +419,9 @@ namespace CatalogueReading
     {
         if (status == 0 || (status >= 200 && status < 300))
             return reason;
+
+        if (status == 407)
+            return "the proxy asks for a password (HTTP 407)";
 
         return reason + "; the server answered HTTP " + juce::String ((juce::int64) status);
     }

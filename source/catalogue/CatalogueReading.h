@@ -84,8 +84,9 @@ namespace CatalogueReading
     struct CatalogueBody
     {
         juce::MemoryBlock bytes;
-        long status = 0;      // the HTTP status received
-        juce::String failure; // why the request brought no body; empty when it did
+        long status = 0;             // the HTTP status received
+        juce::StringArray redirects; // the addresses the request was redirected to, in order
+        juce::String failure;        // why the request brought no body; empty when it did
     };
 
     /** The catalogue's request: no more than maxCatalogueBytes of body. A body that came with an
@@ -98,14 +99,26 @@ namespace CatalogueReading
     {
         CatalogueRecords records; // its lists; empty when it could not be read
         juce::var root;           // the document as the JSON reader sees it (void on failure): the checker looks at its keys
+        juce::String text;        // the body's text as the reader was given it; empty when it had none
         juce::String failure;     // why the storefront stays empty; empty when it was read
     };
 
-    /** Reads a catalogue body, once: refused beyond maxCatalogueBytes, then the text up to the first
-        NUL, then readCatalogueDocument and readCatalogueRecords. The failure says why, with where the
+    /** Reads a catalogue body, once: a body in UTF-16 or UTF-32 refused with its encoding named,
+        then refused beyond maxCatalogueBytes, then the text up to the first NUL, then
+        readCatalogueDocument and readCatalogueRecords. The failure says why, with where the
         text stops being JSON when the reader can tell, and the HTTP status it came with
         (noteStatus) when that was no success. */
     ReadCatalogue readCatalogue (const juce::MemoryBlock& body, long status = 0);
+
+    /** The same for a body as its request brought it: an HTML page that redirects led to is said to
+        be one (a network's login page, most often) before anything else. */
+    ReadCatalogue readCatalogue (const CatalogueBody& body);
+
+    /** The redirects a request went through, for a maker to follow: "redirected: <address> -> <address>". */
+    juce::String describeRedirects (const juce::URL& address, const juce::StringArray& redirects);
+
+    /** Why an error status that came with a body the storefront reads anyway matters. */
+    juce::String describeErrorStatusRead (long status);
 
     /** Why the request for an address brought no answer, or an answer that was refused. */
     juce::String describeFailedRequest (const juce::URL& address, const HttpFetch::Result& result);
@@ -114,7 +127,8 @@ namespace CatalogueReading
     juce::String describeAnswer (const HttpFetch::Result& result);
 
     /** The reason, with the HTTP status added when the server answered with anything but success:
-        a picture or catalogue that is an error page says so. */
+        a picture or catalogue that is an error page says so. A proxy's demand for a password (407)
+        is the reason itself: what its page holds instead does not matter. */
     juce::String noteStatus (const juce::String& reason, long status);
 
     /** The decoded memory all of a catalogue's pictures may take together. */

@@ -71,8 +71,9 @@ namespace HttpFetch
     struct Result
     {
         Failure failure = Failure::noResponse;
-        long status = 0;         // the last response's HTTP status as received; 0 when none
-        size_t maxBodyBytes = 0; // the request's limit, for the wording of bodyTooLarge
+        long status = 0;                // the last response's HTTP status as received (a proxy's answer to CONNECT when it opened no tunnel); 0 when none
+        size_t maxBodyBytes = 0;        // the request's limit, for the wording of bodyTooLarge
+        juce::StringArray redirects {}; // the addresses the redirects led to, in order; the last is the answer's
 
         bool succeeded() const noexcept { return failure == Failure::none; }
     };

@@ -88,6 +88,8 @@ namespace HttpFetch
             curl_off_t lastBodyProgress = 0;
             size_t headerBytes = 0;
             bool bodyBegan = false;
+            CURL* handle = nullptr;
+            juce::StringArray addresses; // the address asked for, then each a redirect led to
             bool stalled = false, headersTooLarge = false, codingRefused = false, deadlinePassed = false;
 
             /** False when the transfer must stop. */
@@ -161,6 +163,17 @@ namespace HttpFetch
             {
                 watch.headersTooLarge = true;
                 return 0;
+            }
+
+            // A status line begins each hop's headers; libcurl has moved to a redirect's address
+            // by then. A proxy's answer to CONNECT has one too, for the same address.
+            if (numBytes > 5 && std::memcmp (data, "HTTP/", 5) == 0)
+            {
+                char* address = nullptr;
+
+                if (curl_easy_getinfo (watch.handle, CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK && address != nullptr
+                    && watch.addresses[watch.addresses.size() - 1] != address)
+                    watch.addresses.add (juce::String::fromUTF8 (address));
             }
 
             // Compared byte by byte: a header's bytes need not be text.
@@ -313,6 +326,8 @@ namespace HttpFetch
             ArrivingBody arriving { body, limits.maxBodyBytes };
             TransferWatch watch;
             watch.deadline = limits.deadline;
+            watch.handle = handle;
+            watch.addresses.add (text);
 
             // The deadline also as libcurl's own time-out, so that it is kept to the millisecond
             // rather than at the next progress call.
@@ -336,9 +351,17 @@ namespace HttpFetch
             long status = 0, numNewConnections = 0;
             curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
             curl_easy_getinfo (handle, CURLINFO_NUM_CONNECTS, &numNewConnections);
+
+            // A proxy that refuses to open a tunnel to an https address answers CONNECT, not the
+            // request: its status (a 407 that wants a password, most often) is the answer there is.
+            if (long connectStatus = 0; status == 0 && curl_easy_getinfo (handle, CURLINFO_HTTP_CONNECTCODE, &connectStatus) == CURLE_OK
+                                        && connectStatus >= 300)
+                status = connectStatus;
             wasReused = numNewConnections == 0;
 
             Result result { classify (code, status, watch.bodyBegan || arriving.size > 0), status, limits.maxBodyBytes };
+            result.redirects = watch.addresses;
+            result.redirects.remove (0);
 
             if (arriving.tooLarge)
                 result.failure = Failure::bodyTooLarge;

@@ -4,11 +4,14 @@
 # then previewing folders whose catalogue.json the program cannot read or shows only in part, each
 # with the checker's finding that says why. Each run must end with exit code 0 and leave a
 # 1280 x 720 screenshot of what the window shows.
+# The checker's findings come before the window: in the log before the screenshot headless, and
+# with a display already there while the window is open (the preview once more, on a display of
+# its own, closed as its close button would close it).
 # The script runs the demo program this build made (QUILLMOOR_RUN_BUILD), so its set-up and build
 # steps, the same scripts/setup.sh and scripts/build.sh the test command runs, are skipped.
 #   run-script-test.sh <source folder> <build folder>
 set -euo pipefail
-top=$1 build=$2
+top=$1 build=$2 part=${3:-all}
 source "$top/scripts/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -36,7 +39,32 @@ runScript()
     [ -f "$shot" ] || { cat "$work/$1.log"; fail "$1: no screenshot at $shot"; }
     local size; size=$("$im" "$shot" -format '%wx%h' info:)
     [ "$size" = 1280x720 ] || fail "$1: the screenshot is $size, not 1280x720"
+    local findingsLine shotLine
+    findingsLine=$(grep -n -m1 -F "What quillmoor-catalogue-check finds" "$work/$1.log" | cut -d: -f1)
+    shotLine=$(grep -n -m1 -F "Screenshot of" "$work/$1.log" | cut -d: -f1)
+    [ -n "$findingsLine" ] && [ -n "$shotLine" ] && [ "$findingsLine" -lt "$shotLine" ] \
+        || { cat "$work/$1.log"; fail "$1: the checker's findings do not come before the window's screenshot"; }
 }
+
+# The preview with a display: the findings are printed while the window is open, before it closes.
+previewWithDisplay()
+{
+    local log=$work/with-display.log appPid code=0
+    QUILLMOOR_RUN_BUILD=$build bash "$top/scripts/run.sh" "$work/preview" >"$log" 2>&1 &
+    appPid=$!
+    findWindow 60 || { cat "$log"; fail "with a display: the window did not appear"; }
+    grep -qF 'info catalogue: 1 main banner, 1 footer, 1 plug-in' "$log" \
+        || { cat "$log"; fail "with a display: the checker's findings are not printed while the window is open"; }
+    "$build/send-close-message" "$windowId"
+    wait "$appPid" || code=$?
+    [ "$code" -eq 0 ] || { cat "$log"; fail "with a display: scripts/run.sh ended with exit code $code"; }
+    echo "preview with a display: the checker's findings printed while the window was open, exit code 0"
+}
+
+if [ "$part" = with-display ]; then
+    previewWithDisplay
+    exit 0
+fi
 
 runScript demo
 # The demo's first banner is dark at its left edge, where the waiting view is white.
@@ -57,7 +85,7 @@ echo "preview folder: exit code 0, screenshot with its banner, footer and plug-i
 # (white: the waiting view, or a band whose picture failed) and a line of the checker's findings:
 #   html-page           an error page where the catalogue should be: the program cannot read it
 #   trailing-comma      the preview's catalogue with a comma before a closing bracket, which the
-#                       program's reader (the checker's too) accepts
+#                       program's reader (the checker's too) accepts, and the checker warns of
 #   unreachable-picture a banner at an address where nothing listens
 mkdir -p "$work/html-page" "$work/unreachable-picture"
 printf '<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>\n' \
@@ -74,6 +102,8 @@ while IFS='|' read -r name colour finding; do
     echo "$name: exit code 0, screenshot, and the checker's finding '$finding'"
 done <<'TABLE'
 html-page|FFFFFF|(the body looks like an HTML page)
-trailing-comma|C03020|info catalogue: 1 main banner, 1 footer, 1 plug-in
+trailing-comma|C03020|warning catalogue: line 4, column 100: a comma before a closing bracket
 unreachable-picture|FFFFFF|Main Banners[0]."Image URL": not shown: no answer
 TABLE
+
+"$top/scripts/with-xvfb.sh" bash "$0" "$top" "$build" with-display

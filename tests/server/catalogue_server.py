@@ -31,6 +31,7 @@ A request's path chooses what it gets. Prefixes can be chained, e.g. /slow/200/r
   /redirect-abs/<n>/<rest>   the same with absolute Locations (scheme, host and port)
   /status/<code>/<rest>      answers <rest> with that status; an HTML page when <rest> names no file
   /empty/<rest>              200 with an empty body
+  /blank-png/<w>/<h>/<rest>  a black w x h PNG of 1 bit a pixel, uncompressed: its bytes depend on its size alone
   /nul/<rest>                the body of <rest> preceded by one NUL byte
   /drop-half/<rest>          announces the whole length of <rest>, sends half of it, closes the connection
   /hang/<rest>               reads the request and never answers, until the server stops
@@ -93,6 +94,23 @@ ABSOLUTE_ADDRESS = re.compile(rb"^[A-Za-z][A-Za-z0-9+.-]*:")
 
 ERROR_PAGE = (b"<!DOCTYPE html>\n<html><head><title>%d</title></head>"
               b"<body><h1>%d</h1><p>The page you asked for is not here.</p></body></html>\n")
+
+
+def makeBlankPng(width, height):
+    """A black greyscale PNG of 1 bit a pixel whose rows are stored in deflate's uncompressed blocks,
+    so that its bytes are the same whatever zlib this machine has."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+
+    rows = (b"\0" + bytes((width + 7) // 8)) * height
+    blocks = b""
+    for start in range(0, max(len(rows), 1), 65535):
+        part = rows[start:start + 65535]
+        last = 1 if start + 65535 >= len(rows) else 0
+        blocks += struct.pack("<BHH", last, len(part), len(part) ^ 0xffff) + part
+    stream = b"\x78\x01" + blocks + struct.pack(">I", zlib.adler32(rows) & 0xffffffff)
+    header = struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", stream) + chunk(b"IEND", b"")
 
 
 class RequestLog:
@@ -231,6 +249,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         if head == "empty":
             return self.send(200, b"")
+
+        if head == "blank-png" and len(rest) >= 2 and rest[0].isdigit() and rest[1].isdigit():
+            return self.send(200, makeBlankPng(int(rest[0]), int(rest[1])), "image/png")
 
         if head == "nul":
             return self.send(200, b"\0" + (self.readFile(restPath) or b""))

@@ -45,9 +45,11 @@ namespace
           "error Footers[0].\"Image URL\": missing: no picture is shown\n"
           "warning Plugins[0].\"Mac URL\": not a key the program reads; did you mean \"MAC URL\"?\n"
           "info Plugins[0].\"Image URL\": PNG, 40 x 30 pixels, 98 bytes\n"
+          "warning Plugins[0].\"Image URL\": stretched: 40 x 30 pixels (1.33 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 12 % apart): draw it 1.19 : 1\n"
           "error Plugins[0].\"MAC URL\": missing: a click on the download icon does nothing\n"
           "info catalogue: 1 of 2 pictures shown, 3.5 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "3 errors, 3 warnings\n",
+          "info catalogue: every customer downloads 661 bytes (0.6 KiB): the catalogue's 563 and the pictures' 98; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 120 s they have\n"
+          "3 errors, 4 warnings\n",
           1, nullptr, true },
 
         { "pictures",
@@ -62,12 +64,13 @@ namespace
           "info catalogue: 3 main banners, 2 footers, 1 plug-in\n"
           "info Main Banners[0].\"Image URL\": PNG, 1280 x 135 pixels, 31837 bytes\n"
           "info Main Banners[1].\"Image URL\": PNG, 40 x 30 pixels, 98 bytes\n"
-          "warning Main Banners[1].\"Image URL\": stretched: 40 x 30 pixels fill the banner band's 1280 x 135 at the opening size 1280 x 720 (proportions 86 % apart)\n"
+          "warning Main Banners[1].\"Image URL\": stretched: 40 x 30 pixels (1.33 : 1) fill the banner band's 1280 x 135 (9.48 : 1) at the opening size 1280 x 720 (proportions 86 % apart): draw it 9.48 : 1\n"
           "error Main Banners[2].\"Image URL\": not shown: not a PNG, JPEG or GIF picture (128 bytes beginning \"<!DOCTYPE html>.\"); the server answered HTTP 404\n"
           "error Footers[0].\"Image URL\": not shown: damaged PNG data\n"
           "error Footers[1].\"Image URL\": not shown: too large: 60000 x 60000 pixels (the limit is 16384 pixels a side and 64 megapixels)\n"
           "error Plugins[0].\"Image URL\": not shown: no answer: connection refused or host unreachable\n"
           "info catalogue: 2 of 6 pictures shown, 678.5 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "info catalogue: every customer downloads 39062 bytes (38.1 KiB): the catalogue's 894 and the pictures' 38168; the pictures take 0.0 s at 20 Mbit/s and 0.2 s at 2 Mbit/s, of the 3 s they have\n"
           "4 errors, 1 warning\n",
           1,
           "quillmoor-installer: picture {server}/missing.png: not a PNG, JPEG or GIF picture (128 bytes beginning \"<!DOCTYPE html>.\"); the server answered HTTP 404\n"
@@ -88,10 +91,12 @@ namespace
           "error Footers[0].\"Link URL\": \"mailto:news@quillmoor.example\" is not an http or https address with a host: a click on the footer does nothing\n"
           "warning Plugins[0].\"Name\": no name: the grid cell shows none\n"
           "info Plugins[0].\"Image URL\": JPEG, 36 x 20 pixels, 298 bytes\n"
+          "warning Plugins[0].\"Image URL\": stretched: 36 x 20 pixels (1.8 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 52 % apart): draw it 1.19 : 1\n"
           "error Plugins[0].\"Product Page URL\": \"file:///etc/passwd\" is not an http or https address with a host: a click on the plug-in's picture does nothing\n"
           "warning Plugins[0].\"MAC URL\": http, not https: the download icon opens a page without encryption\n"
           "info catalogue: 3 of 3 pictures shown, 1.1 MiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "3 errors, 2 warnings\n",
+          "info catalogue: every customer downloads 40496 bytes (39.5 KiB): the catalogue's 469 and the pictures' 40027; the pictures take 0.0 s at 20 Mbit/s and 0.2 s at 2 Mbit/s, of the 3 s they have\n"
+          "3 errors, 3 warnings\n",
           1 },
 
         // The text box at the opening size holds the name and three lines of description; the
@@ -109,13 +114,17 @@ namespace
           "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
           "warning Footers: empty: the footer band shows a turning spinner for good\n"
           "info Plugins[0].\"Image URL\": PNG, 40 x 30 pixels, 98 bytes\n"
+          "warning Plugins[0].\"Image URL\": stretched: 40 x 30 pixels (1.33 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 12 % apart): draw it 1.19 : 1\n"
           "info Plugins[1].\"Image URL\": PNG, 40 x 30 pixels, 98 bytes\n"
+          "warning Plugins[1].\"Image URL\": stretched: 40 x 30 pixels (1.33 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 12 % apart): draw it 1.19 : 1\n"
           "warning Plugins[1].\"Description\": too long for its text box at the opening size 1280 x 720: \"Tidecomb\" takes 5 lines where 4 fit (the name and 3 of description); the rest spills into the rows above and below\n"
           "warning Plugins[2].\"Name\": no name: the grid cell shows none\n"
           "info Plugins[2].\"Image URL\": PNG, 40 x 30 pixels, 98 bytes\n"
+          "warning Plugins[2].\"Image URL\": stretched: 40 x 30 pixels (1.33 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 12 % apart): draw it 1.19 : 1\n"
           "warning Plugins[2].\"Description\": too long for its text box at the opening size 1280 x 720: the plug-in without a name takes 7 lines where 4 fit (the name and 3 of description); the rest spills into the rows above and below\n"
           "info catalogue: 3 of 3 pictures shown, 10.5 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "0 errors, 5 warnings\n",
+          "info catalogue: every customer downloads 1124 bytes (1.1 KiB): the catalogue's 830 and the pictures' 294; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
+          "0 errors, 8 warnings\n",
           0 },
 
         // Links a browser is not handed: white space in the path, no host before the port.
@@ -130,6 +139,7 @@ namespace
           "info Footers[0].\"Image URL\": PNG, 1280 x 90 pixels, 7892 bytes\n"
           "error Footers[0].\"Link URL\": \"https://:8080/news\" has no host name: a click on the footer does nothing\n"
           "info catalogue: 2 of 2 pictures shown, 1.1 MiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "info catalogue: every customer downloads 40018 bytes (39.1 KiB): the catalogue's 289 and the pictures' 39729; the pictures take 0.0 s at 20 Mbit/s and 0.2 s at 2 Mbit/s, of the 3 s they have\n"
           "2 errors, 1 warning\n",
           1 },
 
@@ -146,8 +156,10 @@ namespace
           "error Plugins[1]: is an array, not an object: skipped\n"
           "error Plugins[2]: is null, not an object: skipped\n"
           "info Plugins[3].\"Image URL\": GIF, 24 x 12 pixels, 56 bytes\n"
+          "warning Plugins[3].\"Image URL\": stretched: 24 x 12 pixels (2 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 69 % apart): draw it 1.19 : 1\n"
           "info catalogue: 1 of 1 pictures shown, 0.8 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "4 errors, 2 warnings\n",
+          "info catalogue: every customer downloads 349 bytes (0.3 KiB): the catalogue's 293 and the pictures' 56; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
+          "4 errors, 3 warnings\n",
           1 },
 
         { "syntax-error",
@@ -213,6 +225,7 @@ namespace
           "error Plugins[1].\"Image URL\": not shown: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n"
           "error Plugins[2].\"Image URL\": not shown: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n"
           "info catalogue: 0 of 3 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "info catalogue: every customer downloads 659 bytes (0.6 KiB): the catalogue's 659 and the pictures' 0; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
           "3 errors, 2 warnings\n",
           1,
           "quillmoor-installer: picture {server}/trickle/100/noise.png: given up: stalled: fewer than 1 KiB received in 1 s (after HTTP 200)\n"
@@ -242,7 +255,8 @@ namespace
           "error Plugins[5].\"Image URL\": not shown: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 90 million of 1600 million left\n"
           "error Plugins[6].\"Image URL\": not shown: too much decoding work: 16384 x 4096 pixels in PNG takes 604 million pixel passes (the limit is 360 million pixel passes a picture, and 500 JPEG scans)\n"
           "info catalogue: 0 of 7 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "7 errors, 2 warnings\n",
+          "warning catalogue: every customer downloads 801176 bytes (782.4 KiB): the catalogue's 1483 and the pictures' 799693; the pictures take 0.3 s at 20 Mbit/s and 3.2 s at 2 Mbit/s, of the 3 s they have: on a slow line the pictures still on their way then are never shown\n"
+          "7 errors, 3 warnings\n",
           1,
           "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=0: damaged PNG data\n"
           "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=1: damaged PNG data\n"
@@ -273,6 +287,7 @@ namespace
           "error Plugins[0].\"Product Page URL\": \"https://www.quillmoor.example/" MARK "\" holds white space, a control or an invisible character, or bytes that are not UTF-8: a click on the plug-in's picture does nothing\n"
           "error Plugins[0].\"MAC URL\": \"https://www.quillmoor.example/" MARK MARK MARK "\" holds white space, a control or an invisible character, or bytes that are not UTF-8: a click on the download icon does nothing\n"
           "info catalogue: 0 of 1 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "info catalogue: every customer downloads 498 bytes (0.5 KiB): the catalogue's 370 and the pictures' 128; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 120 s they have\n"
           "3 errors, 5 warnings\n",
           1,
           "quillmoor-installer: picture {server}/missing" MARK MARK MARK ".png: not a PNG, JPEG or GIF picture (128 bytes beginning \"<!DOCTYPE html>.\"); the server answered HTTP 404\n",
@@ -288,6 +303,137 @@ namespace
           "error catalogue: unreadable, the storefront stays empty: the document is an array, not an object\n"
           "1 error, 0 warnings\n",
           2 },
+
+        // A 3200 x 2400 photo (the server's uncompressed 1-bit PNG, 962 KB) for a plug-in: 7.7 times
+        // the pixels of its slot at the largest window, and more than a 2 Mbit/s line brings in the
+        // tests' 3 s; its 4 : 3 shape is stretched to the slot's.
+        { "oversized-picture",
+          R"({ "Main Banners": [], "Footers": [],
+               "Plugins": [ { "Name": "Fernwave", "Image URL": "blank-png/3200/2400/photo.png",
+                              "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/b" } ] })",
+          nullptr,
+          "info catalogue: 0 main banners, 0 footers, 1 plug-in\n"
+          "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
+          "warning Footers: empty: the footer band shows a turning spinner for good\n"
+          "info Plugins[0].\"Image URL\": PNG, 3200 x 2400 pixels, 962538 bytes\n"
+          "warning Plugins[0].\"Image URL\": much larger than it is ever shown: 3200 x 2400 pixels, 962538 bytes, are 7.7 times the pixels of the picture slot's 999 x 999 at the largest window, 9999 x 6666, and every customer downloads them for its 128 x 108 at the opening size 1280 x 720\n"
+          "warning Plugins[0].\"Image URL\": stretched: 3200 x 2400 pixels (1.33 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 12 % apart): draw it 1.19 : 1\n"
+          "info catalogue: 1 of 1 pictures shown, 22.0 MiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "warning catalogue: every customer downloads 962829 bytes (940.3 KiB): the catalogue's 291 and the pictures' 962538; the pictures take 0.4 s at 20 Mbit/s and 3.9 s at 2 Mbit/s, of the 3 s they have: on a slow line the pictures still on their way then are never shown\n"
+          "0 errors, 5 warnings\n",
+          0 },
+
+        // Square and 4 : 3 pictures in the slot of about 1.19 : 1, and one drawn for it.
+        { "picture-shapes",
+          R"({ "Main Banners": [], "Footers": [],
+               "Plugins": [ { "Name": "A", "Image URL": "blank-png/256/256/square.png", "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/a.dmg" },
+                            { "Name": "B", "Image URL": "blank-png/400/300/four-three.png", "Product Page URL": "https://www.quillmoor.example/b", "MAC URL": "https://www.quillmoor.example/b.dmg" },
+                            { "Name": "C", "Image URL": "blank-png/256/216/drawn-for-it.png", "Product Page URL": "https://www.quillmoor.example/c", "MAC URL": "https://www.quillmoor.example/c.dmg" } ] })",
+          nullptr,
+          "info catalogue: 0 main banners, 0 footers, 3 plug-ins\n"
+          "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
+          "warning Footers: empty: the footer band shows a turning spinner for good\n"
+          "info Plugins[0].\"Image URL\": PNG, 256 x 256 pixels, 8516 bytes\n"
+          "warning Plugins[0].\"Image URL\": stretched: 256 x 256 pixels (1 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 16 % apart): draw it 1.19 : 1\n"
+          "info Plugins[1].\"Image URL\": PNG, 400 x 300 pixels, 15368 bytes\n"
+          "warning Plugins[1].\"Image URL\": stretched: 400 x 300 pixels (1.33 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 12 % apart): draw it 1.19 : 1\n"
+          "info Plugins[2].\"Image URL\": PNG, 256 x 216 pixels, 7196 bytes\n"
+          "info catalogue: 3 of 3 pictures shown, 705.6 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "info catalogue: every customer downloads 31783 bytes (31.0 KiB): the catalogue's 703 and the pictures' 31080; the pictures take 0.0 s at 20 Mbit/s and 0.1 s at 2 Mbit/s, of the 3 s they have\n"
+          "0 errors, 4 warnings\n",
+          0 },
+
+        // Plain http from another machine (0.0.0.0 refuses at once), and from this one, which
+        // crosses no network.
+        { "plain-http",
+          R"({ "Main Banners": [ { "Image URL": "http://0.0.0.0:9/banner.png", "Link URL": "https://www.quillmoor.example/a" } ],
+               "Footers": [ { "Image URL": "http://localhost:9/footer.png", "Link URL": "https://www.quillmoor.example/b" } ], "Plugins": [] })",
+          nullptr,
+          "info catalogue: 1 main banner, 1 footer, 0 plug-ins\n"
+          "warning Plugins: empty: the grid stays empty\n"
+          "error Main Banners[0].\"Image URL\": not shown: no answer: connection refused or host unreachable\n"
+          "warning Main Banners[0].\"Image URL\": http, not https: any network on the way can change or replace the picture customers see\n"
+          "error Footers[0].\"Image URL\": not shown: no answer: connection refused or host unreachable\n"
+          "info catalogue: 0 of 2 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "info catalogue: every customer downloads 259 bytes (0.3 KiB): the catalogue's 259 and the pictures' 0; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
+          "2 errors, 2 warnings\n",
+          1 },
+
+        // A proxy that wants a password, and a network's login page that a redirect leads to.
+        { "proxy-password", nullptr, "/status/407/none",
+          "error catalogue: unreadable, the storefront stays empty: the proxy asks for a password (HTTP 407)\n"
+          "1 error, 0 warnings\n",
+          2,
+          "quillmoor-installer: catalogue {server}/status/407/none: the proxy asks for a password (HTTP 407)\n" },
+
+        { "login-page", nullptr, "/redirect/2/status/200/none",
+          "error catalogue: unreadable, the storefront stays empty: redirected to an HTML page at 127.0.0.1 (a login page?); redirected: {server}/redirect/2/status/200/none -> {server}/redirect/1/status/200/none -> {server}/redirect/0/status/200/none\n"
+          "1 error, 0 warnings\n",
+          2, nullptr, true },
+
+        // A catalogue that came with an error status is shown all the same.
+        { "error-status", R"({ "Main Banners": [], "Footers": [], "Plugins": [] })", "/status/503/error-status.json",
+          "info catalogue: 0 main banners, 0 footers, 0 plug-ins\n"
+          "warning catalogue: the server answered HTTP 503, an error, yet the storefront reads the body it sent all the same: while the server errs, customers may get another body, or none\n"
+          "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
+          "warning Footers: empty: the footer band shows a turning spinner for good\n"
+          "warning Plugins: empty: the grid stays empty\n"
+          "info catalogue: 0 of 0 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "info catalogue: every customer downloads 52 bytes (0.1 KiB): the catalogue's 52 and the pictures' 0; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
+          "0 errors, 4 warnings\n",
+          0 },
+
+        // Words no line break can split (letters alone, which no text engine breaks between): a name
+        // in the left column, a description in the right.
+        { "unbroken-words",
+          R"({ "Main Banners": [], "Footers": [],
+               "Plugins": [ { "Name": "FernwaveFernwaveFernwaveFernwaveFernwaveFernwaveFernwave", "Image URL": "blank-png/256/216/a.png",
+                              "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/a.dmg" },
+                            { "Name": "Tidecomb", "Description": "Short words first, then TidecombTidecombTidecombTidecombTidecombTidecombTidecomb",
+                              "Image URL": "blank-png/256/216/b.png",
+                              "Product Page URL": "https://www.quillmoor.example/b", "MAC URL": "https://www.quillmoor.example/b.dmg" } ] })",
+          nullptr,
+          "info catalogue: 0 main banners, 0 footers, 2 plug-ins\n"
+          "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
+          "warning Footers: empty: the footer band shows a turning spinner for good\n"
+          "info Plugins[0].\"Image URL\": PNG, 256 x 216 pixels, 7196 bytes\n"
+          "warning Plugins[0].\"Name\": too wide for its text box at the opening size 1280 x 720: the line \"FernwaveFernwaveFernwaveFernwaveFernwaveFernwaveFernwave\" is wider than the box's 312 pixels and cannot be broken; it runs across the column beside it\n"
+          "info Plugins[1].\"Image URL\": PNG, 256 x 216 pixels, 7196 bytes\n"
+          "warning Plugins[1].\"Description\": too wide for its text box at the opening size 1280 x 720: the line \"TidecombTidecombTidecombTidecombTidecombTidecombTidecomb\" is wider than the box's 312 pixels and cannot be broken; it runs out to the window's edge\n"
+          "info catalogue: 2 of 2 pictures shown, 324 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "info catalogue: every customer downloads 15108 bytes (14.8 KiB): the catalogue's 716 and the pictures' 14392; the pictures take 0.0 s at 20 Mbit/s and 0.1 s at 2 Mbit/s, of the 3 s they have\n"
+          "0 errors, 4 warnings\n",
+          0 },
+
+        // Commas before closing brackets, which the storefront reads past.
+        { "trailing-commas",
+          "{ \"Main Banners\": [],\n  \"Footers\": [ ],\n  \"Plugins\": [ 1, ],\n}\n",
+          nullptr,
+          "info catalogue: 0 main banners, 0 footers, 0 plug-ins\n"
+          "warning catalogue: line 3, column 17: a comma before a closing bracket (2 in all): the storefront reads past it, but stricter JSON readers, a maker's own tools among them, refuse the whole file\n"
+          "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
+          "warning Footers: empty: the footer band shows a turning spinner for good\n"
+          "error Plugins[0]: is a number, not an object: skipped\n"
+          "info catalogue: 0 of 0 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "info catalogue: every customer downloads 63 bytes (0.1 KiB): the catalogue's 63 and the pictures' 0; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
+          "1 error, 3 warnings\n",
+          1 },
+
+        // A byte-order mark is read past; a text in UTF-16 is refused with its encoding named.
+        { "byte-order-mark", "\xef\xbb\xbf{ \"Main Banners\": [], \"Footers\": [], \"Plugins\": [] }", nullptr,
+          "info catalogue: 0 main banners, 0 footers, 0 plug-ins\n"
+          "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
+          "warning Footers: empty: the footer band shows a turning spinner for good\n"
+          "warning Plugins: empty: the grid stays empty\n"
+          "info catalogue: 0 of 0 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "info catalogue: every customer downloads 55 bytes (0.1 KiB): the catalogue's 55 and the pictures' 0; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
+          "0 errors, 3 warnings\n",
+          0 },
+        { "utf-16", "\xff\xfe{", nullptr,
+          "error catalogue: unreadable, the storefront stays empty: the text is in UTF-16 (little-endian), not UTF-8: save it as UTF-8\n"
+          "1 error, 0 warnings\n",
+          2,
+          "quillmoor-installer: catalogue {server}/utf-16.json: the text is in UTF-16 (little-endian), not UTF-8: save it as UTF-8\n" },
     };
 
     /** One of the table's texts, read as UTF-8, with the server's address in place of {server}. */
@@ -470,6 +616,28 @@ TEST_F (CatalogueCheck, TheProgramSaysWhyOnItsStandardErrorInTheCheckersWords)
             EXPECT_TRUE (line.isEmpty() || fillIn (c.findings, server).contains (reason)) << line;
         }
     }
+}
+
+// The version, as --help names the option that prints it.
+TEST (CatalogueCheckCommandLine, PrintsItsVersionAsItsHelpSays)
+{
+    auto installed = getInstalledChecker();
+    ASSERT_TRUE (installed.existsAsFile());
+
+    auto run = [&] (const char* option, juce::String& output) {
+        juce::ChildProcess process;
+        EXPECT_TRUE (process.start (juce::StringArray { installed.getFullPathName(), option }, juce::ChildProcess::wantStdOut));
+        output = process.readAllProcessOutput();
+        EXPECT_TRUE (process.waitForProcessToFinish (60000));
+        return (int) process.getExitCode();
+    };
+
+    juce::String version, help;
+    EXPECT_EQ (run ("--version", version), 0);
+    EXPECT_EQ (version, "quillmoor-catalogue-check " JUCE_APPLICATION_VERSION_STRING "\n");
+    EXPECT_EQ (run ("--help", help), 0);
+    EXPECT_TRUE (help.contains ("quillmoor-catalogue-check --version\n")) << help;
+    EXPECT_TRUE (help.contains ("--version  Print the program's name and version.")) << help;
 }
 
 namespace

@@ -98,3 +98,74 @@ TEST (CatalogueReadingPrintable, UnsafeCharactersBecomeMarksAndLongTextsAreShort
     for (auto& c : cases)
         EXPECT_EQ (CatalogueReading::makePrintable (UnsafeCharacters::readUtf8 (c.bytes.data(), c.bytes.size())), c.shown) << c.bytes;
 }
+
+// JSON is UTF-8. A catalogue saved as UTF-16 or UTF-32 is refused with its encoding named, told by
+// its byte-order mark or, without one, by where the NULs of its first two ASCII characters stand;
+// UTF-8 with a byte-order mark is read.
+TEST (CatalogueReadingEncodings, TextsInOtherEncodingsAreRefusedWithTheirEncodingNamed)
+{
+    const struct
+    {
+        std::string bytes;
+        long status;
+        const char* failure;
+    } cases[] = {
+        { std::string ("\xff\xfe{\0}\0", 6), 200, "the text is in UTF-16 (little-endian), not UTF-8: save it as UTF-8" },
+        { std::string ("\xfe\xff\0{\0}", 6), 200, "the text is in UTF-16 (big-endian), not UTF-8: save it as UTF-8" },
+        { std::string ("\xff\xfe\0\0{\0\0\0", 8), 200, "the text is in UTF-32 (little-endian), not UTF-8: save it as UTF-8" },
+        { std::string ("\0\0\xfe\xff\0\0\0{", 8), 200, "the text is in UTF-32 (big-endian), not UTF-8: save it as UTF-8" },
+        { std::string ("{\0\n\0", 4), 200, "the text is in UTF-16 (little-endian), not UTF-8: save it as UTF-8" },
+        { std::string ("\0{\0\n", 4), 200, "the text is in UTF-16 (big-endian), not UTF-8: save it as UTF-8" },
+        { std::string ("{\0\0\0", 4), 200, "the text is in UTF-32 (little-endian), not UTF-8: save it as UTF-8" },
+        { std::string ("\0\0\0{", 4), 200, "the text is in UTF-32 (big-endian), not UTF-8: save it as UTF-8" },
+        { std::string ("\xff\xfe{\0", 4), 503, "the text is in UTF-16 (little-endian), not UTF-8: save it as UTF-8; the server answered HTTP 503" },
+        // A NUL before UTF-8 is no wider encoding.
+        { std::string ("\0{ \"", 4), 200, "the body begins with a NUL byte" },
+        { "\xef\xbb\xbf{ \"Plugins\": [ {} ] }", 200, "" },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::MemoryBlock body (c.bytes.data(), c.bytes.size());
+        auto read = CatalogueReading::readCatalogue (body, c.status);
+        EXPECT_EQ (read.failure, juce::String (c.failure)) << juce::String::toHexString (c.bytes.data(), (int) c.bytes.size());
+        EXPECT_EQ (read.records.plugins.size(), juce::String (c.failure).isEmpty() ? 1 : 0);
+    }
+}
+
+// What came back instead of the catalogue, reason first: a proxy's demand for a password, whatever
+// its page holds, and an HTML page that redirects led to (a network's login page, most often),
+// named by its host. A catalogue that does come with such a status is still read.
+TEST (CatalogueReadingAnswers, AProxysPasswordAndALoginPageAreSaidFirst)
+{
+    const juce::String page ("<!DOCTYPE html>\n<html><body>Sign in to the Wi-Fi</body></html>\n");
+    const juce::String catalogue ("{ \"Plugins\": [ {} ] }");
+
+    const struct
+    {
+        juce::String body;
+        long status;
+        juce::StringArray redirects;
+        const char* failure;
+    } cases[] = {
+        { page, 407, {}, "the proxy asks for a password (HTTP 407)" },
+        { page, 407, { "http://portal.example/login" }, "the proxy asks for a password (HTTP 407)" },
+        { page, 200, { "http://gateway.example/", "http://portal.example:8080/login?next=x" }, "redirected to an HTML page at portal.example (a login page?)" },
+        { page, 403, { "https://portal.example/" }, "redirected to an HTML page at portal.example (a login page?); the server answered HTTP 403" },
+        { page, 200, {}, "not JSON: line 1, column 1: expected '{' or '[' (the body looks like an HTML page)" },
+        { "[]", 200, { "https://cdn.example/catalogue.json" }, "the document is an array, not an object" },
+        { catalogue, 407, {}, "" },
+        { catalogue, 200, { "https://cdn.example/catalogue.json" }, "" },
+    };
+
+    for (auto& c : cases)
+    {
+        CatalogueReading::CatalogueBody body;
+        body.bytes.append (c.body.toRawUTF8(), c.body.getNumBytesAsUTF8());
+        body.status = c.status;
+        body.redirects = c.redirects;
+
+        auto read = CatalogueReading::readCatalogue (body);
+        EXPECT_EQ (read.failure, juce::String (c.failure)) << c.body << " " << c.status;
+    }
+}

@@ -8,6 +8,8 @@
 
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -346,9 +348,10 @@ TEST (ParseCatalogue, SurvivesTheJsonTestSuiteAndRefusesEveryRootThatIsNoObject)
         auto result = lists.parse (text);
         accepted += result ? 1 : 0;
 
-        // Judged on the file's own bytes: a root that is no object is refused.
+        // Judged on the file's own bytes: a root that is no object is refused. A UTF-8 byte-order
+        // mark at the start is read past.
         auto* data = static_cast<const char*> (bytes.getData());
-        size_t start = 0;
+        size_t start = bytes.getSize() >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
 
         while (start < bytes.getSize() && std::strchr (" \t\r\n", data[start]) != nullptr && data[start] != 0)
             ++start;
@@ -365,11 +368,11 @@ TEST (ParseCatalogue, SurvivesTheJsonTestSuiteAndRefusesEveryRootThatIsNoObject)
     }
 
     // The suite's object roots that the reader takes: a different number means the reader changed.
-    // JUCE 8's JSON reader refuses one that JUCE 7's takes.
+    // JUCE 8's JSON reader refuses one that JUCE 7's takes. The one with a byte-order mark is read.
 #if JUCE_MAJOR_VERSION >= 8
-    EXPECT_EQ (accepted, 21);
-#else
     EXPECT_EQ (accepted, 22);
+#else
+    EXPECT_EQ (accepted, 23);
 #endif
 }
 
@@ -396,6 +399,69 @@ TEST (ParseCatalogue, RepairsBytesThatAreNoUtf8)
     Lists lists;
     ASSERT_TRUE (lists.parse (juce::String::fromUTF8 (catalogue, (int) std::strlen (catalogue))));
     EXPECT_EQ (lists.plugins[0]->name, juce::String::fromUTF8 ("Fern\xef\xbf\xbdwave"));
+}
+
+// Editors on Windows save UTF-8 with a byte-order mark: one at the very start is read past, as JSON
+// allows; anywhere else it is a character like any other, which the reader refuses outside a text.
+TEST (ParseCatalogue, ReadsPastAByteOrderMarkAtTheStartOnly)
+{
+    const struct
+    {
+        const char* name;
+        const char* bytes;
+        bool accepted;
+        int footers;
+    } cases[] = {
+        { "mark, then the root", "\xef\xbb\xbf{\"Footers\":[{}]}", true, 1 },
+        { "mark, then white space", "\xef\xbb\xbf \r\n\t{\"Footers\":[{},{}]}", true, 2 },
+        { "mark alone", "\xef\xbb\xbf", false, 0 },
+        { "two marks", "\xef\xbb\xbf\xef\xbb\xbf{}", false, 0 },
+        { "mark after white space", " \xef\xbb\xbf{}", false, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Lists lists;
+        EXPECT_EQ (lists.parse (juce::String::fromUTF8 (c.bytes)), c.accepted);
+        EXPECT_EQ (lists.footers.size(), c.footers);
+    }
+
+    // Inside a text the mark is kept: it is the text's.
+    Lists lists;
+    ASSERT_TRUE (lists.parse (juce::String::fromUTF8 ("\xef\xbb\xbf{\"Plugins\":[{\"Name\":\"\xef\xbb\xbfRowan\"}]}")));
+    EXPECT_EQ (lists.plugins[0]->name, juce::String::fromUTF8 ("\xef\xbb\xbfRowan"));
+}
+
+// The commas the reader takes for nothing, where a stricter reader refuses the text: found by the
+// reader's own rules for texts (either quote, a backslash taking the next character), with lines
+// and columns counted in characters.
+TEST (TrailingCommas, AreFoundOutsideTextsOnlyWithTheirLineAndColumn)
+{
+    using Positions = std::vector<std::pair<int, int>>;
+
+    const std::pair<const char*, Positions> cases[] = {
+        { "[1,]", { { 1, 3 } } },
+        { "{\"a\":1 , \n }", { { 1, 8 } } },
+        { "{\"a\":[1,],\n\"b\":{\"c\":2,}}", { { 1, 8 }, { 2, 11 } } },
+        { "[\"caf\xc3\xa9\",]", { { 1, 8 } } },
+        { "[1, 2]", {} },
+        { "[1,,2]", {} },
+        { "[\"a,]\"]", {} },
+        { "['a,]', 2]", {} },
+        { "[\"\\\",]\"]", {} },
+        { "[\"\\\\\",]", { { 1, 6 } } },
+    };
+
+    for (auto& [text, expected] : cases)
+    {
+        Positions found;
+
+        for (auto& position : findTrailingCommas (juce::String::fromUTF8 (text)))
+            found.push_back ({ position.line, position.column });
+
+        EXPECT_EQ (found, expected) << text;
+    }
 }
 
 // The framework's reader refuses a whole document over one escaped NUL, and a NUL would cut a text
