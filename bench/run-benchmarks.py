@@ -689,7 +689,7 @@ COMMANDS = """## What is measured, and how
 
 - **Time to first frame**: from just before the program is started until its window is mapped at
   1280 x 720 and every pixel of it has been drawn, seen from outside through the X server's DAMAGE
-  reports (`build/bench/bench/quillmoor-frame-watcher 1280 720`). The floor is the same measure of
+  reports (`build/test/bench/quillmoor-frame-watcher 1280 720`). The floor is the same measure of
   `bench/EmptyWindow.cpp`, a JUCE document window of the same kind and size with empty content.
 - **Time to content**: from the same start until the apply step has installed the catalogue. The
   benchmark build `quillmoor-installer-bench` is the installer compiled with
@@ -727,7 +727,7 @@ COMMANDS = """## What is measured, and how
   of the window's image, and copies them back at the next repaint while nothing they depend on changed (`quillmoor_paint_benchmark --memory` gives the
   bytes held after a paint at scale 1 and 2; the details list them). `--resample-every-paint` turns
   that off: the rows so marked are what every repaint cost before.
-- **Repaint and decoding**: `build/bench/bench/quillmoor_paint_benchmark <catalogue.json>`
+- **Repaint and decoding**: `build/test/bench/quillmoor_paint_benchmark <catalogue.json>`
   (Google Benchmark, 5 repetitions, median): the populated window (a document window made as the
   installer's, holding the view) painted whole into a 1280 x 720 ARGB image as its peer paints it
   (the window, the bands, the viewport and the grid), the grid alone clipped to what its viewport
@@ -744,9 +744,9 @@ With `--before <an earlier version's benchmark build>` (`scripts/bench.sh` passe
 `--network`), that version's installer runs in every round beside this one, and its time to content
 is shown beside against the same round's floor: a change measured under the same load.
 
-Command: `bash scripts/bench.sh` (installs what is missing, builds `build/bench` with
+Command: `bash scripts/bench.sh` (installs what is missing, builds the benchmarks into `build/test` with
 `-DQUILLMOOR_BUILD_BENCHMARKS=ON`, then runs
-`scripts/with-xvfb.sh python3 bench/run-benchmarks.py --build build/bench --source . --results bench/RESULTS.md --runs %(runs)d`).
+`scripts/with-xvfb.sh python3 bench/run-benchmarks.py --build build/test --source . --results bench/RESULTS.md --runs %(runs)d`).
 """
 
 

@@ -58,6 +58,11 @@ add_custom_command (OUTPUT ${QUILLMOOR_MAN_PAGES}
     COMMENT "Making the manual pages"
     VERBATIM)
 add_custom_target (quillmoor_man_pages ALL DEPENDS ${QUILLMOOR_MAN_PAGES})
+
+# The checker's tests install the programs with cmake --install, manual pages included.
+if (TARGET quillmoor_catalogue_tests)
+    add_dependencies (quillmoor_catalogue_tests quillmoor_man_pages)
+endif()
 install (FILES ${QUILLMOOR_MAN_PAGES}
          DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
          COMPONENT ${QUILLMOOR_INSTALL_COMPONENT})

@@ -15,7 +15,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 bash scripts/setup.sh --benchmarks
-bash scripts/build.sh build/bench -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_BUILD_TESTS=ON -DQUILLMOOR_BUILD_BENCHMARKS=ON
+# The benchmarks are built in the Release tree of scripts/test.sh, beside the program and its tests:
+# the framework is compiled once for both.
+bash scripts/build.sh build/test -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_BUILD_TESTS=ON -DQUILLMOOR_BUILD_BENCHMARKS=ON
 [ "${1:-}" != "--build-only" ] || exit 0
 
 runner=bench/run-benchmarks.py check=false options=()
@@ -29,7 +31,7 @@ done
 
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
-bash scripts/with-xvfb.sh python3 "$runner" --build build/bench --source . --results bench/RESULTS.md "${options[@]}" | tee "$output"
+bash scripts/with-xvfb.sh python3 "$runner" --build build/test --source . --results bench/RESULTS.md "${options[@]}" | tee "$output"
 
 if $check; then
     missed=$(grep -c '^|.*\*\*no\*\*' "$output" || true)

@@ -11,11 +11,14 @@ seconds=${1:-60}; shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(catalogue json-scan picture)
 
+source scripts/lib.sh
 bash scripts/setup.sh --fuzz
-# Quiet when it builds; the compiler's words when it does not.
+# The fuzz targets alone, which link the catalogue layer and not the GUI. Quiet when it builds; the
+# compiler's words when it does not.
 mkdir -p build/fuzz
-bash scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-     -DQUILLMOOR_FUZZ=ON -DQUILLMOOR_BUILD_TESTS=OFF >build/fuzz/build.log 2>&1 || { grep -v '^\[' build/fuzz/build.log | tail -n 60; exit 1; }
+buildTargets build/fuzz catalogue-fuzzer json-scan-fuzzer picture-fuzzer -- \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUILLMOOR_FUZZ=ON -DQUILLMOOR_BUILD_TESTS=OFF >build/fuzz/build.log 2>&1 || { grep -v '^\[' build/fuzz/build.log | tail -n 60; exit 1; }
 
 # The test pictures are made at build time by the tests' build; this build has no tests.
 if [ ! -f build/fuzz/fixtures/fixtures.stamp ] || [ tests/fixtures/make-fixtures.sh -nt build/fuzz/fixtures/fixtures.stamp ]; then

@@ -39,6 +39,27 @@ stepTable()
 }
 
 #==================================================================================================
+# buildTargets FOLDER TARGET... [-- CMAKE_OPTIONS...]: configures FOLDER (Ninja, ccache when there is one)
+# and builds only the targets named and what they need, not the whole tree (a sanitized or fuzz
+# build that checks part of the program does not compile the rest).
+buildTargets()
+{
+    local folder=$1 targets=() launcher=(); shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do targets+=("$1"); shift; done
+    [ $# -eq 0 ] || shift
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+
+    echo "== Configuring $folder"
+    mkdir -p "$folder"
+    cmake -S "$quillmoorTop" -B "$folder" -G Ninja "${launcher[@]}" "$@" >"$folder/configure.log" 2>&1 \
+        || { cat "$folder/configure.log" >&2; return 1; }
+    echo "== Building $folder: ${targets[*]}"
+    cmake --build "$folder" --parallel "$(nproc)" --target "${targets[@]}"
+}
+
+#==================================================================================================
 # ensurePackages PACKAGE...: installs with apt the Debian packages not installed yet, through sudo
 # unless run as root; does nothing when all are there.
 ensurePackages()

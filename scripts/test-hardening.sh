@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# The hardening checks, each timed, after the default test command's (scripts/test.sh):
-#  1. AddressSanitizer + UndefinedBehaviorSanitizer + LeakSanitizer build (program, tests and
-#     JUCE): every unit and window test, the hostile-server table included;
-#  2. ThreadSanitizer build (program, tests and JUCE): the same tests, among them the catalogue
-#     worker and its hand-off with views destroyed mid-download 50 times over;
-#  3. each libFuzzer target for a minute over its corpus (scripts/fuzz.sh), the differential one of
-#     the catalogue's scan against the framework's JSON reader among them;
+# The hardening checks, each timed, after the default test command's (scripts/test.sh). Each build
+# compiles only what its checks run, and each check runs where it can find something:
+#  1. AddressSanitizer + UndefinedBehaviorSanitizer + LeakSanitizer: the catalogue's and the view's
+#     unit tests, the hostile-server table among them, and the window tests that feed the program
+#     outside input (the hostile servers, a catalogue shown and the program closed mid-download);
+#     the other window tests drive the same view with the demo catalogue and run unsanitized in
+#     scripts/test.sh and against JUCE 8;
+#  2. ThreadSanitizer where the program's threads are: the catalogue layer's tests (the catalogue's
+#     run, its worker, the picture decoding) and the view's side of the worker's hand-off
+#     (CatalogueWorker.*); the other view tests and the window tests, with no threads of the
+#     program's beyond these, run under 1. and unsanitized;
+#  3. each libFuzzer target for a minute over its corpus (scripts/fuzz.sh, which builds the fuzz
+#     targets alone, with clang), the differential one of the catalogue's scan against the
+#     framework's JSON reader among them; and clang's warnings, errors here, over the view and app
+#     layers too, which the fuzz targets do not compile (their sources checked, not built);
 #  4. a whole run with the demo catalogue under valgrind: no leak of the program's own; and the
 #     peak memory of runs with the demo catalogue and with 200 plug-ins with 1024 x 1024 pictures.
 # Any sanitizer report, fuzzing find, leak or failed test fails the run.
@@ -29,15 +37,45 @@ ctestIn() { (cd "$1" && shift && "$top/scripts/with-xvfb.sh" ctest --output-on-f
 #==================================================================================================
 sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_BUILD_TESTS=ON)
 
-step "build: address + undefined" bash scripts/build.sh build/asan "${sanitized[@]}" "-DQUILLMOOR_SANITIZE=address;undefined"
-step "address + undefined + leaks: unit tests" ctestIn build/asan -L "unit|slow" -j 2
-step "address + undefined + leaks: window tests" ctestIn build/asan -L app
+# The window tests that hand the program outside input, and what they run. The checker's tests
+# install the build (`cmake --install`), which takes the manual pages too.
+asanWindowTests="^app\.(hostile_servers_leave_the_window_responsive|catalogue_shows_and_quitting_mid_download_exits_cleanly)\$"
+asanTargets=(quillmoor_catalogue_tests quillmoor_view_tests quillmoor_man_pages quillmoor-installer-local-catalogue
+             send-close-message pointer-round-trip)
 
-step "build: thread" bash scripts/build.sh build/tsan "${sanitized[@]}" -DQUILLMOOR_SANITIZE=thread
-step "thread: unit tests" ctestIn build/tsan -L "unit|slow" -j 2
-step "thread: window tests" ctestIn build/tsan -L app
+step "build: address + undefined" buildTargets build/asan "${asanTargets[@]}" -- "${sanitized[@]}" "-DQUILLMOOR_SANITIZE=address;undefined"
+step "address + undefined + leaks: unit tests" ctestIn build/asan -L "unit|slow" -j 2
+step "address + undefined + leaks: window tests of outside input" ctestIn build/asan -L app -R "$asanWindowTests"
+
+# The catalogue's tests and the view's side of the worker's hand-off (views destroyed mid-download
+# among them); the checker's tests install the program, so the GUI module is built here anyway.
+step "build: thread (catalogue layer, the view's hand-off)" buildTargets build/tsan quillmoor_catalogue_tests \
+    quillmoor_view_tests quillmoor_man_pages -- "${sanitized[@]}" -DQUILLMOOR_SANITIZE=thread
+step "thread: catalogue tests, the view's hand-off" ctestIn build/tsan -R '^(catalogue\.|view\.CatalogueWorker\.)' -j 2
 
 step "fuzz: $fuzzSeconds s per target" bash scripts/fuzz.sh "$fuzzSeconds" catalogue json-scan picture
+
+# The view's and the app's sources through clang with the fuzz build's flags and warnings, checked
+# without being compiled (the framework's GUI module is not built for it): clang warns of what gcc
+# does not, and the lower layers are compiled by the fuzz targets already.
+clangCheck()
+{
+    local commands command running=0 status=0
+    cmake --build build/fuzz --target quillmoor_binary_data quillmoor_icon_data >/dev/null || return 1
+    commands=$(cmake --build build/fuzz -- -t commands quillmoor-installer quillmoor-installer-demo quillmoor-catalogue-check \
+               | grep -E " -c $top/source/(view|app|native)/" \
+               | sed -E 's/^ccache //; s/ -o [^ ]+ -c / -fsyntax-only /; s/ -MD -MT [^ ]+ -MF [^ ]+//' | sort -u)
+    [ -n "$commands" ] || { echo "clang check: no view or app sources found in build/fuzz" >&2; return 1; }
+    echo "clang check: $(wc -l <<<"$commands") sources"
+    while IFS= read -r command; do
+        bash -c "$command" &
+        running=$((running + 1))
+        [ "$running" -lt "$(nproc)" ] || { wait -n || status=1; running=$((running - 1)); }
+    done <<<"$commands"
+    for _ in $(seq 1 "$running"); do wait -n || status=1; done
+    return $status
+}
+step "clang: the view and app layers' sources" clangCheck
 
 #==================================================================================================
 # Whole runs of the Release program, from start to close.
@@ -58,7 +96,7 @@ valgrindRun()
     runWith demo valgrind --leak-check=full --show-leak-kinds=definite,indirect,possible --num-callers=40 \
         --errors-for-leak-kinds=none --error-exitcode=99 --log-file="$work/valgrind.log" || { tail -n 60 "$work/valgrind.log"; return 1; }
     grep -E "(definitely|indirectly|possibly) lost:|still reachable:|ERROR SUMMARY" "$work/valgrind.log" | sed 's/^==[0-9]*== */valgrind: /'
-    python3 tests/tools/own_leaks.py "$work/valgrind.log" build/test/libquillmoor_catalogue.a build/test/libquillmoor_view.a
+    python3 tests/tools/own_leaks.py "$work/valgrind.log" build/test/libquillmoor_{base,layout,catalogue,view,app}.a
 }
 step "valgrind: demo catalogue, start to close" valgrindRun
 

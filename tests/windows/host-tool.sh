@@ -5,7 +5,7 @@
 #   host-tool.sh <program> [arguments...]
 # Wine gives the Windows program no handle to a Linux process it starts, so the program can neither
 # stop it nor wait for it: a server (given --port-file) is stopped here once the folder of its port
-# file is gone, which the tests delete right after stopping it.
+# file is gone, which the tests' TestServer::stop deletes before it waits for the port to close.
 set -euo pipefail
 program=$1; shift
 arguments=()

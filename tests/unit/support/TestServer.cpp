@@ -5,10 +5,14 @@
 //==============================================================================
 TestServer::TestServer (juce::Array<juce::File> rootFolders, Scheme schemeToUse, juce::StringArray extraArguments)
     : workFolder (work.getFolder()),
+      runningFolder (workFolder.getChildFile ("running")),
       scheme (schemeToUse == Scheme::https ? "https" : "http")
 {
+    runningFolder.createDirectory();
+    auto portFile = runningFolder.getChildFile ("port");
+
     juce::StringArray command { QUILLMOOR_PYTHON, QUILLMOOR_SERVER_SCRIPT,
-                                "--port-file", workFolder.getChildFile ("port").getFullPathName(),
+                                "--port-file", portFile.getFullPathName(),
                                 "--log", workFolder.getChildFile ("requests.log").getFullPathName(),
                                 "--sent-log", workFolder.getChildFile ("sent.log").getFullPathName() };
 
@@ -40,8 +44,6 @@ TestServer::TestServer (juce::Array<juce::File> rootFolders, Scheme schemeToUse,
         return;
     }
 
-    auto portFile = workFolder.getChildFile ("port");
-
     if (! pumpMessagesUntil ([&] { return portFile.existsAsFile() || ! process.isRunning(); }, 30000)
         || ! portFile.existsAsFile())
     {
@@ -59,11 +61,33 @@ TestServer::~TestServer()
 
 void TestServer::stop()
 {
-    if (process.isRunning())
+    if (! runningFolder.isDirectory())
+        return;
+
+    // Under Wine the process handle is no Linux child's: killing it does nothing and waiting on it
+    // never ends. There, tests/windows/host-tool.sh stops the server once the folder of its port
+    // file is gone. Either way the server has ended once its port refuses connections.
+    runningFolder.deleteRecursively();
+    process.kill();
+
+    if (port > 0)
     {
-        process.kill();
-        process.waitForProcessToFinish (10000);
+        for (auto deadline = juce::Time::getMillisecondCounter() + 10000; juce::Time::getMillisecondCounter() < deadline;)
+        {
+            juce::StreamingSocket probe;
+
+            if (! probe.connect ("127.0.0.1", port, 200))
+                break;
+
+            probe.close();
+            juce::Thread::sleep (20);
+        }
     }
+
+#if ! JUCE_WINDOWS
+    // The ended child is collected, so that no zombie is left for the rest of the run.
+    process.waitForProcessToFinish (1000);
+#endif
 }
 
 juce::String TestServer::getUrl (const juce::String& pathAndQuery) const
