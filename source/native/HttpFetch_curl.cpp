@@ -254,6 +254,11 @@ namespace HttpFetch
         std::unique_ptr<CURL, EasyHandleDeleter> handle;
         bool usable = false;
 
+        // The latest deadline a transfer of this session was stopped for. libcurl's own time-out
+        // may end a transfer a little before the deadline by the clock; the requests after it
+        // with that deadline are refused all the same, as they would be a moment later.
+        Clock::time_point deadlineReached = Clock::time_point::min();
+
         Connection()
         {
             initialiseOnce();
@@ -310,7 +315,7 @@ namespace HttpFetch
         if (! isWebAddress (text))
             return fail (Failure::unusableAddress);
 
-        if (Clock::now() >= limits.deadline)
+        if (Clock::now() >= limits.deadline || limits.deadline <= connection->deadlineReached)
             return fail (Failure::deadlinePassed);
 
         if (! connection->usable)
@@ -389,6 +394,9 @@ namespace HttpFetch
         // goes again, once, over a new connection, as it would have gone without the reuse.
         if (wasReused && result.status == 0 && (result.failure == Failure::noResponse || result.failure == Failure::otherError))
             result = attempt (true, wasReused);
+
+        if (result.failure == Failure::deadlinePassed)
+            connection->deadlineReached = std::max (connection->deadlineReached, limits.deadline);
 
         return result;
     }
