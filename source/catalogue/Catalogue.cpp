@@ -313,10 +313,15 @@ namespace
 
 juce::String makeReadableJson (const juce::String& text)
 {
-    // Editors on Windows save UTF-8 with a byte-order mark, which JSON allows a reader to ignore;
-    // the framework's reader would take it for the text's first character and refuse the text.
-    auto withoutMark = text.startsWithChar (juce::juce_wchar (0xfeff)) ? text.substring (1) : text;
-    auto jsonText = replaceNulEscapes (makeValidUtf8 (withoutMark));
+    // Made valid UTF-8 before anything walks through it. Editors on Windows save UTF-8 with a
+    // byte-order mark, which JSON allows a reader to ignore; the framework's reader would take it
+    // for the text's first character and refuse the text.
+    auto validText = makeValidUtf8 (text);
+
+    if (validText.startsWithChar (juce::juce_wchar (0xfeff)))
+        validText = validText.substring (1);
+
+    auto jsonText = replaceNulEscapes (validText);
 
     // The framework's reader takes the character after a '-' for a digit without looking, so at
     // the end of the text it steps over the final NUL and reads on beyond it. A text that ends in

@@ -330,12 +330,14 @@ namespace CatalogueReading
             return read;
         }
 
-        read.text = text;
+        // Kept for what is looked for in it (an HTML page, trailing commas), made valid UTF-8 first:
+        // the framework's string code reads past the end of a truncated sequence.
+        read.text = makeValidUtf8 (text);
         auto document = readCatalogueDocument (text);
 
         if (! readCatalogueRecords (document, read.records.mainBanners, read.records.footers, read.records.plugins))
         {
-            read.failure = noteStatus (describeUnreadable (document, text), status);
+            read.failure = noteStatus (describeUnreadable (document, read.text), status);
             return read;
         }
 

@@ -99,7 +99,7 @@ namespace CatalogueReading
     {
         CatalogueRecords records; // its lists; empty when it could not be read
         juce::var root;           // the document as the JSON reader sees it (void on failure): the checker looks at its keys
-        juce::String text;        // the body's text as the reader was given it; empty when it had none
+        juce::String text;        // the body's text, made valid UTF-8; empty when it had none
         juce::String failure;     // why the storefront stays empty; empty when it was read
     };
 

@@ -516,28 +516,34 @@ TEST (ParseCatalogue, ReadsNothingBeyondTheEndOfTheText)
     }
 }
 
-// Inputs found by fuzzing; each once read past the end of its text or overflowed the stack. None is
-// a catalogue: each must now be refused, whole, without harm.
-TEST (ParseCatalogue, RefusesEveryInputThatOnceBrokeIt)
+// Inputs found by fuzzing; each once read past the end of its text or overflowed the stack. Each is
+// now refused whole, or read as the empty catalogue its first object is, without harm.
+TEST (ParseCatalogue, ReadsEveryInputThatOnceBrokeItWithoutHarm)
 {
-    const char* const files[] = {
-        "lone-utf8-lead-byte.json",               // a lead byte and nothing after it
-        "long-exponent.json",                     // an array root
-        "nul-after-minus-then-deep-nesting.json", // a '-' at a NUL, then 13,000 levels
-        "truncated-utf8-at-end.json",             // an object whose last string never ends
-        "twenty-digit-number.json",               // an array root
+    const struct
+    {
+        const char* name;
+        bool isObject; // read as a catalogue (without entries) rather than refused
+    } files[] = {
+        { "lone-utf8-lead-byte.json", false },                // a lead byte and nothing after it
+        { "long-exponent.json", false },                      // an array root
+        { "nul-after-minus-then-deep-nesting.json", false },  // a '-' at a NUL, then 13,000 levels
+        { "truncated-utf8-at-end.json", false },              // an object whose last string never ends
+        { "twenty-digit-number.json", false },                // an array root
+        { "broken-byte-order-mark.json", false },             // a byte-order mark's last two bytes after a stray byte
+        { "byte-order-mark-then-truncated-utf8.json", true }, // a byte-order mark, "{}", then UTF-8 cut short
     };
 
     auto folder = juce::File (QUILLMOOR_TEST_DIR "/fixtures/catalogues");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), (int) std::size (files)) << "a fixture without a row";
 
-    for (auto* name : files)
+    for (auto& file : files)
     {
-        SCOPED_TRACE (name);
+        SCOPED_TRACE (file.name);
         juce::MemoryBlock bytes;
-        ASSERT_TRUE (folder.getChildFile (name).loadFileAsData (bytes));
+        ASSERT_TRUE (folder.getChildFile (file.name).loadFileAsData (bytes));
         Lists lists;
-        EXPECT_FALSE (lists.parse (bytes.toString()));
+        EXPECT_EQ (lists.parse (bytes.toString()), file.isObject);
         EXPECT_TRUE (lists.allEmpty());
     }
 }
