@@ -7,6 +7,35 @@
 #include <utility>
 #include <vector>
 
+namespace
+{
+    /** Steps past the rest of a string the quote opened, as the framework's reader reads it: to the
+        next quote of the same kind, a backslash taking the next character with it whatever it is.
+        passed is told every character stepped over; false when the text ends inside the string. */
+    template <typename Passed>
+    bool skipJsonString (juce::String::CharPointerType& p, juce::juce_wchar quote, Passed&& passed)
+    {
+        while (! p.isEmpty())
+        {
+            auto inside = p.getAndAdvance();
+            passed (inside);
+
+            if (inside == quote)
+                return true;
+
+            if (inside == '\\')
+            {
+                if (p.isEmpty())
+                    return false;
+
+                passed (p.getAndAdvance());
+            }
+        }
+
+        return false;
+    }
+}
+
 JsonTextMeasure measureJsonText (const juce::String& jsonText, int depthLimit, int containerLimit, int memberLimit, int nameLimit)
 {
     JsonTextMeasure measure;
@@ -38,26 +67,9 @@ JsonTextMeasure measureJsonText (const juce::String& jsonText, int depthLimit, i
 
         if (c == '"' || c == '\'')
         {
-            // To the next quote of the same kind; a backslash takes the next character with it.
             // A string the text ends inside is where the reader stops too.
-            for (;;)
-            {
-                if (p.isEmpty())
-                    return measure;
-
-                auto inside = p.getAndAdvance();
-
-                if (inside == c)
-                    break;
-
-                if (inside == '\\')
-                {
-                    if (p.isEmpty())
-                        return measure;
-
-                    ++p;
-                }
-            }
+            if (! skipJsonString (p, c, [] (juce::juce_wchar) {}))
+                return measure;
 
             lastString = std::string_view (start + 1, (size_t) (p.getAddress() - start - 2));
             lastStringIsNext = true;
@@ -124,19 +136,7 @@ std::vector<TextPosition> findTrailingCommas (const juce::String& jsonText)
 
         if (c == '"' || c == '\'')
         {
-            // Strings as measureJsonText reads them: to the next quote of the same kind, a
-            // backslash taking the next character with it.
-            while (! p.isEmpty())
-            {
-                auto inside = p.getAndAdvance();
-                step (inside);
-
-                if (inside == c)
-                    break;
-
-                if (inside == '\\' && ! p.isEmpty())
-                    step (p.getAndAdvance());
-            }
+            skipJsonString (p, c, step);
 
             commaIsLast = false;
             continue;
