@@ -2,6 +2,11 @@
 # desktops (Linux and the BSDs) and Windows have their own; elsewhere the framework's calls do the job.
 #   QUILLMOOR_PLATFORM_HTTP_BACKEND      the fetch's backend (libcurl everywhere);
 #   QUILLMOOR_PLATFORM_BASE_SOURCES      the console's text and a background thread's priority;
+#   QUILLMOOR_PLATFORM_LAYOUT_SOURCES    where the cell text's fonts are found (fontconfig on X11
+#                                        desktops, the system's fonts on Windows), libthai's word
+#                                        list, and the line-breaking rules (libunibreak's where it
+#                                        can be built);
+#   QUILLMOOR_PLATFORM_LAYOUT_LIBRARIES  the pkg-config modules those need;
 #   QUILLMOOR_PLATFORM_CATALOGUE_SOURCES the link launcher and the checker's local files (POSIX
 #                                        wherever there is POSIX, since FIFOs and devices are);
 #   QUILLMOOR_PLATFORM_VIEW_SOURCES      what the window system must be told of the window, and
@@ -27,12 +32,18 @@ if (CMAKE_SYSTEM_NAME STREQUAL "Linux" OR CMAKE_SYSTEM_NAME MATCHES "BSD")
     else()
         list (APPEND QUILLMOOR_PLATFORM_BASE_SOURCES "${nativeSources}/ThreadPriority_default.cpp")
     endif()
+    set (QUILLMOOR_PLATFORM_LAYOUT_SOURCES "${nativeSources}/FontSource_fontconfig.cpp" "${nativeSources}/TextResources_system.cpp"
+        "${nativeSources}/LineBreaks_unibreak.cpp")
+    set (QUILLMOOR_PLATFORM_LAYOUT_LIBRARIES fontconfig libunibreak)
     set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_posix.cpp" "${nativeSources}/LocalFile_posix.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/PlatformWindow_x11.cpp" "${nativeSources}/PluginDownload_macUrl.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_LIBRARIES X11::X11)
 elseif (WIN32)
     set (QUILLMOOR_HAS_X11 OFF)
     set (QUILLMOOR_PLATFORM_BASE_SOURCES "${nativeSources}/ConsoleOutput_windows.cpp" "${nativeSources}/ThreadPriority_windows.cpp")
+    set (QUILLMOOR_PLATFORM_LAYOUT_SOURCES "${nativeSources}/FontSource_windows.cpp" "${nativeSources}/TextResources_windows.cpp"
+        "${nativeSources}/LineBreaks_basic.cpp")
+    set (QUILLMOOR_PLATFORM_LAYOUT_LIBRARIES "")
     set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_windows.cpp" "${nativeSources}/LocalFile_framework.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/PlatformWindow_windows.cpp" "${nativeSources}/PluginDownload_winUrl.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_LIBRARIES comctl32)
@@ -42,6 +53,9 @@ elseif (WIN32)
 else()
     set (QUILLMOOR_HAS_X11 OFF)
     set (QUILLMOOR_PLATFORM_BASE_SOURCES "${nativeSources}/ConsoleOutput_posix.cpp" "${nativeSources}/ThreadPriority_default.cpp")
+    set (QUILLMOOR_PLATFORM_LAYOUT_SOURCES "${nativeSources}/FontSource_fontconfig.cpp" "${nativeSources}/TextResources_system.cpp"
+        "${nativeSources}/LineBreaks_unibreak.cpp")
+    set (QUILLMOOR_PLATFORM_LAYOUT_LIBRARIES fontconfig libunibreak)
     set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_framework.cpp" "${nativeSources}/LocalFile_posix.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/PlatformWindow_framework.cpp" "${nativeSources}/PluginDownload_macUrl.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_LIBRARIES "")

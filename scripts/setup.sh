@@ -14,12 +14,18 @@ packages=(
     # Build
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source juce-tools
-    libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev libgif-dev
+    libcurl4-openssl-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev libgif-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev
+    # Build, the cell's text: shaping, direction, line breaks, Thai words (and libthai's dictionary)
+    libharfbuzz-dev libfribidi-dev libunibreak-dev libthai-dev libthai-data
     # Run: fonts, the certificate store, the link opener
     fonts-dejavu-core ca-certificates xdg-utils
     # Test and headless run: a virtual display and its cookie, window tools, pictures, the local servers
     googletest libgtest-dev xvfb xauth x11-utils x11-apps xdotool imagemagick python3 openssl
+    # Reading the text of the script table back from the window, and its reference renderings
+    tesseract-ocr tesseract-ocr-fra tesseract-ocr-vie tesseract-ocr-ell tesseract-ocr-rus tesseract-ocr-jpn
+    tesseract-ocr-chi-sim tesseract-ocr-kor tesseract-ocr-ara tesseract-ocr-heb tesseract-ocr-tha
+    tesseract-ocr-hin pango1.0-tools
     # Window tests under a window manager, as on a desktop, and a HiDPI desktop's settings
     openbox xsettingsd
     # Packaging checks and the manual pages
@@ -34,10 +40,10 @@ for option in "$@"; do
         --benchmarks) packages+=(libbenchmark-dev libxdamage-dev valgrind curl) ;;
         --fuzz)       packages+=(clang libclang-rt-14-dev) ;;
         --hardening)  packages+=(clang libclang-rt-14-dev valgrind time) ;;
-        # The cross compiler and MinGW's zlib; Debian's sources unpacked, and libjpeg-turbo's SIMD
-        # code; the icon and the installer; Wine for the tests
+        # The cross compiler and MinGW's zlib; Debian's sources unpacked (FriBidi's with make), and
+        # libjpeg-turbo's SIMD code; the icon and the installer; Wine for the tests
         --windows)    packages+=(mingw-w64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-                                 xz-utils nasm icoutils wixl wine wine64) ;;
+                                 xz-utils bzip2 make nasm icoutils wixl wine wine64) ;;
         # More fonts (the system's default sans-serif changes) and programs whose names are common words
         --desktop-extras) packages+=(fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji xterm mailcap) ;;
         --list)       list=true ;;

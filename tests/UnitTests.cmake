@@ -66,6 +66,7 @@ function (quillmoor_add_unit_tests)
         catalogue/PictureFetchTests.cpp
         catalogue/ShareLinkTests.cpp
         layout/MainViewGeometryTests.cpp
+        layout/TextEngineTests.cpp
         layout/WindowSizeRulesTests.cpp
         ${arg_CATALOGUE_SOURCES})
     # The checker's tests install the programs (cmake --install) into a temporary folder and run the

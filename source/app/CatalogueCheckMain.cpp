@@ -16,7 +16,7 @@ namespace
     quillmoor-catalogue-check - check a Quillmoor Installer catalogue before publishing it
 
 SYNOPSIS
-    quillmoor-catalogue-check [--json] [SOURCE]
+    quillmoor-catalogue-check [--json] [--verbose] [SOURCE]
     quillmoor-catalogue-check --version
 
 DESCRIPTION
@@ -41,7 +41,8 @@ DESCRIPTION
     largest window (4 times its pixels), banners, footers and plug-in pictures stretched to their
     place at the opening size 1280 x 720 (by more than 5 per cent), plug-in names and descriptions too
     long for their text box at that size (with how many lines fit) or with a line too wide for
-    it, links a click will not open or opens without encryption, the memory the pictures take,
+    it, characters no font installed on this machine draws (customers without such a font see
+    boxes), links a click will not open or opens without encryption, the memory the pictures take,
     and what every customer downloads, with the time the pictures take at 20 and 2 Mbit/s against
     the time they have (a warning when 2 Mbit/s is not enough).
 
@@ -52,6 +53,7 @@ DESCRIPTION
 
 OPTIONS
     --json     Print the findings as one JSON document instead of lines.
+    --verbose  Also tell which installed fonts draw the text of each script.
     --version  Print the program's name and version.
     -h, --help Print this text.
 
@@ -72,7 +74,7 @@ int main (int argc, char* argv[])
 {
     ConsoleOutput::useUtf8();
 
-    bool asJson = false;
+    bool asJson = false, verbose = false;
     juce::StringArray sources;
 
     for (int i = 1; i < argc; ++i)
@@ -93,6 +95,8 @@ int main (int argc, char* argv[])
 
         if (argument == "--json")
             asJson = true;
+        else if (argument == "--verbose")
+            verbose = true;
         else if (argument.startsWithChar ('-'))
             return printUsageError ("unknown option " + CatalogueReading::makePrintable (argument));
         else
@@ -104,7 +108,7 @@ int main (int argc, char* argv[])
 
     HttpFetch::initialiseOnce();
 
-    CatalogueChecker checker (sources.isEmpty() ? getCatalogueEndpoint().toString (true) : sources[0]);
+    CatalogueChecker checker (sources.isEmpty() ? getCatalogueEndpoint().toString (true) : sources[0], verbose);
     auto output = asJson ? checker.toJson() : checker.toText();
     std::fputs (output.toRawUTF8(), stdout);
     return checker.getExitCode();

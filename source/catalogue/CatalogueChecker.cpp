@@ -3,12 +3,15 @@
 #include "LocalFile.h"
 #include "MainViewGeometry.h"
 #include "PluginCell.h"
+#include "TextEngine.h"
 #include "StorefrontSizes.h"
 #include "WindowSizeRules.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -87,20 +90,31 @@ namespace
         return "is not an http or https address with a host";
     }
 
-    int editDistance (const juce::String& a, const juce::String& b)
+    /** The text's characters, decoded once: indexing a String by position walks its UTF-8 from
+        the start each time. */
+    std::u32string toCharacters (const juce::String& text)
     {
-        std::vector<int> previous ((size_t) b.length() + 1), current (previous.size());
+        std::u32string characters;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            characters.push_back ((char32_t) p.getAndAdvance());
+
+        return characters;
+    }
+
+    int editDistance (const std::u32string& a, const std::u32string& b)
+    {
+        std::vector<int> previous (b.size() + 1), current (previous.size());
 
         for (size_t j = 0; j < previous.size(); ++j)
             previous[j] = (int) j;
 
-        for (int i = 1; i <= a.length(); ++i)
+        for (size_t i = 1; i <= a.size(); ++i)
         {
-            current[0] = i;
+            current[0] = (int) i;
 
-            for (int j = 1; j <= b.length(); ++j)
-                current[(size_t) j] = juce::jmin (previous[(size_t) j] + 1, current[(size_t) j - 1] + 1,
-                                                  previous[(size_t) j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1));
+            for (size_t j = 1; j <= b.size(); ++j)
+                current[j] = juce::jmin (previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1));
 
             std::swap (previous, current);
         }
@@ -108,16 +122,29 @@ namespace
         return previous.back();
     }
 
-    /** The known key a misspelt one was probably meant to be; empty when none is near. */
+    /** The known key a misspelt one was probably meant to be; empty when none is near. A key is
+        near a known one within a third of the known one's length in edits (at least 2), or when the
+        two differ in letter case alone: a key longer than that by more characters than that is
+        near none, and is not compared at all. */
     juce::String findClosestKey (const juce::String& key, const juce::StringArray& knownKeys)
     {
         juce::String closest;
         int closestDistance = std::numeric_limits<int>::max();
+        const auto keyLength = key.length();
+        std::u32string keyCharacters;
 
         for (auto& known : knownKeys)
         {
-            auto distance = editDistance (key, known);
-            auto isNear = key.equalsIgnoreCase (known) || distance <= juce::jmax (2, known.length() / 3);
+            const auto reach = juce::jmax (2, known.length() / 3);
+
+            if (std::abs (keyLength - known.length()) > reach)
+                continue;
+
+            if (keyCharacters.empty())
+                keyCharacters = toCharacters (key);
+
+            auto distance = editDistance (keyCharacters, toCharacters (known));
+            auto isNear = key.equalsIgnoreCase (known) || distance <= reach;
 
             if (isNear && distance < closestDistance)
             {
@@ -187,9 +214,10 @@ namespace
 }
 
 //==============================================================================
-CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck)
+CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck, bool shouldListFonts)
     : source (sourceToCheck),
-      largestWindow (WindowSizeRules::forStorefront().getNearestSizeWithinRules (StorefrontSizes::maxWidth, StorefrontSizes::maxHeight))
+      largestWindow (WindowSizeRules::forStorefront().getNearestSizeWithinRules (StorefrontSizes::maxWidth, StorefrontSizes::maxHeight)),
+      listFonts (shouldListFonts)
 {
     if (! readCatalogue())
     {
@@ -207,6 +235,9 @@ CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck)
 
     add (Level::info, "catalogue", memory + " (the budget for all pictures together is " + CatalogueReading::describeMemory (CatalogueReading::getDecodedMemoryBudget()) + ")");
     addDownload();
+
+    if (listFonts)
+        addFonts();
 }
 
 void CatalogueChecker::addDownload()
@@ -525,15 +556,23 @@ void CatalogueChecker::checkText (const juce::String& entryLocation, const Plugi
     const auto nameFont = PluginCell::makeNameFont (scaleY), descriptionFont = PluginCell::makeDescriptionFont (scaleY);
     const auto layout = PluginCell::layOutText (plugin.name, plugin.description, nameFont, descriptionFont, (float) box.getWidth());
 
-    checkTextWidth (entryLocation, plugin, index, layout, nameFont, descriptionFont, (float) box.getWidth());
+    checkTextWidth (entryLocation, plugin, index, layout, (float) box.getWidth());
+    checkCharacters (entryLocation, plugin, layout);
+
+    if (listFonts)
+    {
+        noteFonts (plugin.name.substring (0, PluginCell::maxCharactersLaidOut));
+        noteFonts (plugin.description.substring (0, PluginCell::maxCharactersLaidOut));
+    }
 
     if (layout.getHeight() <= (float) box.getHeight())
         return;
 
     // The block is centred on its box: the lines beyond those the box holds spill out above and below.
     int linesThatFit = 0;
+    const auto& lines = layout.getLines();
 
-    while (linesThatFit < layout.getNumLines() && layout.getLine (linesThatFit).getLineBoundsY().getEnd() <= (float) box.getHeight())
+    while (linesThatFit < layout.getNumLines() && lines[(size_t) linesThatFit].bottom <= (float) box.getHeight())
         ++linesThatFit;
 
     const auto whose = plugin.name.isNotEmpty() ? shown (plugin.name) : juce::String ("the plug-in without a name");
@@ -546,32 +585,21 @@ void CatalogueChecker::checkText (const juce::String& entryLocation, const Plugi
 }
 
 void CatalogueChecker::checkTextWidth (const juce::String& entryLocation, const PluginInfo& plugin, int index,
-                                       const juce::TextLayout& layout, const juce::Font& nameFont,
-                                       const juce::Font& descriptionFont, float boxWidth)
+                                       const TextBlock& layout, float boxWidth)
 {
     // The text as layOutText laid it out, so that each line's character range finds its words.
     const auto name = plugin.name.substring (0, PluginCell::maxCharactersLaidOut);
     const auto text = name + "\n" + plugin.description.substring (0, PluginCell::maxCharactersLaidOut);
 
-    for (auto& line : layout)
+    for (auto& line : layout.getLines())
     {
-        // A word the text engine could not break runs out of the box. Each line the layout made is
-        // measured on its own, without the white space at its end, which may lie beyond the box
-        // unseen: JUCE 8 leaves out of a line's glyphs some of those of a word longer than the box.
-        const auto isName = line.stringRange.getStart() <= name.length();
-        const auto words = text.substring (line.stringRange.getStart(), line.stringRange.getEnd()).trimEnd();
-
-        if (words.isEmpty())
+        // Words longer than a line are broken between their letters: only a single letter (or
+        // cluster) wider than the box still runs out of it.
+        if (line.width <= boxWidth)
             continue;
 
-        juce::AttributedString alone;
-        alone.append (words, isName ? nameFont : descriptionFont, juce::Colours::black);
-        alone.setWordWrap (juce::AttributedString::none);
-        juce::TextLayout measured;
-        measured.createLayout (alone, 1.0e7f);
-
-        if (measured.getNumLines() == 0 || measured.getLine (0).getLineBoundsX().getEnd() <= boxWidth)
-            continue;
+        const auto isName = line.characters.getStart() <= name.length();
+        const auto words = text.substring (line.characters.getStart(), line.characters.getEnd()).trimEnd();
 
         add (Level::warning, entryLocation + "." + quoted (isName ? CatalogueKeys::name : CatalogueKeys::description),
              "too wide for its text box at the opening size " + juce::String (openingWidth) + " x " + juce::String (openingHeight)
@@ -579,6 +607,60 @@ void CatalogueChecker::checkTextWidth (const juce::String& entryLocation, const 
                  + " pixels and cannot be broken; it runs " + (index % 2 == 0 ? "across the column beside it" : "out to the window's edge"));
         return;
     }
+}
+
+void CatalogueChecker::checkCharacters (const juce::String& entryLocation, const PluginInfo& plugin, const TextBlock& layout)
+{
+    // Characters no font on this machine has: a customer with the same fonts sees boxes for them.
+    const auto name = plugin.name.substring (0, PluginCell::maxCharactersLaidOut);
+
+    for (auto isName : { true, false })
+    {
+        juce::StringArray codes, scripts;
+
+        for (auto character : layout.getMissingCharacters())
+            if (name.containsChar (character) == isName)
+            {
+                codes.add ("U+" + juce::String::toHexString ((juce::int64) character).toUpperCase().paddedLeft ('0', 4));
+                scripts.addIfNotAlreadyThere (TextEngine::getScriptName (character));
+            }
+
+        if (codes.isEmpty())
+            continue;
+
+        scripts.removeEmptyStrings();
+        const auto forWhat = scripts.isEmpty() ? juce::String ("these characters") : scripts.joinIntoString (", ");
+
+        add (Level::warning, entryLocation + "." + quoted (isName ? CatalogueKeys::name : CatalogueKeys::description),
+             "customers without a font for " + forWhat + " will see boxes: no font installed on this machine draws "
+                 + codes.joinIntoString (", "));
+    }
+}
+
+void CatalogueChecker::noteFonts (const juce::String& text)
+{
+    for (auto character : text)
+    {
+        auto script = TextEngine::getScriptName (character);
+
+        if (script.isEmpty())
+            continue;
+
+        auto& families = fontsByScript[script];
+
+        // One look per script and family is enough for a list; keep it short whatever the text.
+        if (families.size() < 4)
+        {
+            auto family = TextEngine::getInstance().findFamilyFor (character);
+            families.addIfNotAlreadyThere (family.isNotEmpty() ? family : juce::String ("no installed font"));
+        }
+    }
+}
+
+void CatalogueChecker::addFonts()
+{
+    for (auto& [script, families] : fontsByScript)
+        add (Level::info, "catalogue", "text in " + script + " is drawn with " + families.joinIntoString (", "));
 }
 
 void CatalogueChecker::checkLink (const juce::var& entry, const juce::String& entryLocation, const char* key,

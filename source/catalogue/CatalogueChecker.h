@@ -2,7 +2,10 @@
 
 #include "CatalogueReading.h"
 
+#include <map>
 #include <vector>
+
+class TextBlock;
 
 /** Reads a catalogue as the storefront does and tells its maker what the storefront will make of
     it: one finding per problem, with where in the document it is.
@@ -27,8 +30,9 @@ public:
         juce::String message;
     };
 
-    /** Reads and checks the catalogue; blocks until every picture has been fetched or has failed. */
-    explicit CatalogueChecker (const juce::String& source);
+    /** Reads and checks the catalogue; blocks until every picture has been fetched or has failed.
+        With listFonts, also tells which installed fonts draw the text of each script. */
+    explicit CatalogueChecker (const juce::String& source, bool listFonts = false);
 
     const std::vector<Finding>& getFindings() const noexcept { return findings; }
     int getNumErrors() const noexcept;
@@ -56,8 +60,10 @@ private:
     void checkPictureSize (const juce::String& location, const CatalogueReading::Picture& picture, const char* slotName,
                            juce::Rectangle<int> slot, juce::Rectangle<int> largestSlot);
     void checkText (const juce::String& entryLocation, const PluginInfo& plugin, int index, juce::Rectangle<int> gridBand);
-    void checkTextWidth (const juce::String& entryLocation, const PluginInfo& plugin, int index, const juce::TextLayout& layout,
-                         const juce::Font& nameFont, const juce::Font& descriptionFont, float boxWidth);
+    void checkTextWidth (const juce::String& entryLocation, const PluginInfo& plugin, int index, const TextBlock& layout, float boxWidth);
+    void checkCharacters (const juce::String& entryLocation, const PluginInfo& plugin, const TextBlock& layout);
+    void noteFonts (const juce::String& text);
+    void addFonts();
     void checkDocument();
     void addDownload();
     void checkLink (const juce::var& entry, const juce::String& entryLocation, const char* key,
@@ -72,6 +78,8 @@ private:
     long status = 0;                               // the HTTP status the catalogue came with
     juce::File localFolder;                        // the folder of a local catalogue; relative picture addresses name files in it
     bool catalogueUnreadable = false;
+    bool listFonts = false;
+    std::map<juce::String, juce::StringArray> fontsByScript; // the families drawing each script's text
     std::vector<Finding> findings;
 
     CatalogueRecords records;

@@ -1,6 +1,7 @@
 #include "PluginCell.h"
 #include "JuceCompatibility.h"
 #include "StorefrontSizes.h"
+#include "TextEngine.h"
 
 #include <cmath>
 
@@ -30,17 +31,6 @@ namespace PluginCell
         int roundHalfAway (float value) noexcept
         {
             return (int) std::round (value);
-        }
-
-        /*  Glyphs further to the side of the text box than this are dropped before drawing. No
-            window is that wide, so nothing visible is lost, whatever the fonts' glyphs measure. */
-        constexpr float maxGlyphOffset = (float) (1 << 20);
-
-        void dropGlyphsBeyond (juce::TextLayout& layout, float maxOffset)
-        {
-            for (auto& line : layout)
-                for (auto* run : line.runs)
-                    run->glyphs.removeIf ([&] (const juce::TextLayout::Glyph& glyph) { return std::abs (line.lineOrigin.x + glyph.anchor.x) > maxOffset; });
         }
     }
 
@@ -82,16 +72,11 @@ namespace PluginCell
         return JuceCompatibility::makeLegacyFont (12.0f * scaleY, juce::Font::plain);
     }
 
-    juce::TextLayout layOutText (const juce::String& name, const juce::String& description,
-                                 const juce::Font& nameFont, const juce::Font& descriptionFont, float width)
+    TextBlock layOutText (const juce::String& name, const juce::String& description,
+                          const juce::Font& nameFont, const juce::Font& descriptionFont, float width)
     {
-        juce::AttributedString text;
-        text.append (name.substring (0, maxCharactersLaidOut) + "\n", nameFont, juce::Colours::black);
-        text.append (description.substring (0, maxCharactersLaidOut), descriptionFont, juce::Colours::black);
-
-        juce::TextLayout layout;
-        layout.createLayout (text, width);
-        dropGlyphsBeyond (layout, maxGlyphOffset);
-        return layout;
+        return TextEngine::getInstance().layOut ({ { name.substring (0, maxCharactersLaidOut) + "\n", nameFont.getHeight() },
+                                                   { description.substring (0, maxCharactersLaidOut), descriptionFont.getHeight() } },
+                                                 width);
     }
 }

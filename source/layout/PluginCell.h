@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "TextBlock.h"
 
 /** One cell of the plug-in grid: where its download icon, picture and text box lie at a pixel size
     of the grid, and its text block as the grid lays it out. The grid draws from these and the
@@ -34,7 +34,8 @@ namespace PluginCell
     constexpr int maxCharactersLaidOut = 1024;
 
     /** The text block: the name on a line of its own in the name's font, then the description,
-        each cut to maxCharactersLaidOut, laid out to the text box's width. */
-    juce::TextLayout layOutText (const juce::String& name, const juce::String& description,
-                                 const juce::Font& nameFont, const juce::Font& descriptionFont, float width);
+        each cut to maxCharactersLaidOut, laid out to the text box's width by the text engine. The
+        block's characters are those of the name, a line feed, then the description, so cut. */
+    TextBlock layOutText (const juce::String& name, const juce::String& description,
+                          const juce::Font& nameFont, const juce::Font& descriptionFont, float width);
 }

@@ -7,11 +7,11 @@
 namespace
 {
     /*  An upper bound on a text block's height, without laying it out: every line holds at least one
-        character, and no line is taller than one and a half times the larger font (the framework's
-        lines are as tall as their tallest font). */
+        character, and no line is taller than three times the larger font (a line is as tall as its
+        tallest font, and a fallback font may ask for more room than the default typeface). */
     float getMaxBlockHeight (int nameLength, int descriptionLength, float largerFontHeight)
     {
-        return (float) (nameLength + 1 + descriptionLength + 1) * largerFontHeight * 1.5f;
+        return (float) (nameLength + 1 + descriptionLength + 1) * largerFontHeight * 3.0f;
     }
 
     bool isSameText (const juce::String& a, const juce::String& b) noexcept
@@ -122,13 +122,13 @@ void PluginListComponent::paintCells (juce::Graphics& g, bool intoKeptPixels)
         const auto& layout = getTextLayout (drawn, *plugin, nameFont, descriptionFont, box.getWidth());
 
         // Centred on the text box and never clipped: a long description spills over equally.
-        layout.draw (g, { box.getX(), box.getY() + (box.getHeight() - layout.getHeight()) * 0.5f,
-                          box.getWidth(), layout.getHeight() });
+        g.setColour (juce::Colours::black);
+        layout.draw (g, { box.getX(), box.getY() + (box.getHeight() - layout.getHeight()) * 0.5f });
     }
 }
 
-const juce::TextLayout& PluginListComponent::getTextLayout (DrawnCell& drawn, const PluginInfo& plugin, const juce::Font& nameFont,
-                                                            const juce::Font& descriptionFont, float width)
+const TextBlock& PluginListComponent::getTextLayout (DrawnCell& drawn, const PluginInfo& plugin, const juce::Font& nameFont,
+                                                     const juce::Font& descriptionFont, float width)
 {
     std::equal_to<float> same;
 
@@ -138,9 +138,9 @@ const juce::TextLayout& PluginListComponent::getTextLayout (DrawnCell& drawn, co
         && same (drawn.width, width))
         return *drawn.layout;
 
-    drawn.layout = std::make_unique<juce::TextLayout> (PluginCell::layOutText (plugin.name.substring (0, PluginCell::maxCharactersLaidOut),
-                                                                               plugin.description.substring (0, PluginCell::maxCharactersLaidOut),
-                                                                               nameFont, descriptionFont, width));
+    drawn.layout = std::make_unique<TextBlock> (PluginCell::layOutText (plugin.name.substring (0, PluginCell::maxCharactersLaidOut),
+                                                                        plugin.description.substring (0, PluginCell::maxCharactersLaidOut),
+                                                                        nameFont, descriptionFont, width));
 
     drawn.record = &plugin;
     drawn.name = plugin.name;

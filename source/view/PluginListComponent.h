@@ -54,12 +54,12 @@ private:
         const PluginInfo* record = nullptr;
         juce::String name, description;
         float nameHeight = 0.0f, descriptionHeight = 0.0f, width = -1.0f;
-        std::unique_ptr<juce::TextLayout> layout;
+        std::unique_ptr<TextBlock> layout;
     };
 
     /** The cell's text laid out, from the last paint's when nothing it depends on has changed. */
-    const juce::TextLayout& getTextLayout (DrawnCell&, const PluginInfo&, const juce::Font& nameFont,
-                                           const juce::Font& descriptionFont, float width);
+    const TextBlock& getTextLayout (DrawnCell&, const PluginInfo&, const juce::Font& nameFont,
+                                    const juce::Font& descriptionFont, float width);
 
     /** The cells as painted: what paint draws. */
     void paintCells (juce::Graphics&, bool intoKeptPixels);

@@ -383,8 +383,8 @@ namespace
           "0 errors, 4 warnings\n",
           0 },
 
-        // Words no line break can split (letters alone, which no text engine breaks between): a name
-        // in the left column, a description in the right.
+        // Words longer than a line: broken between their letters, so nothing runs out of the box (a
+        // name in the left column, a description in the right); only the lines are counted.
         { "unbroken-words",
           R"({ "Main Banners": [], "Footers": [],
                "Plugins": [ { "Name": "FernwaveFernwaveFernwaveFernwaveFernwaveFernwaveFernwave", "Image URL": "blank-png/256/216/a.png",
@@ -397,11 +397,29 @@ namespace
           "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
           "warning Footers: empty: the footer band shows a turning spinner for good\n"
           "info Plugins[0].\"Image URL\": PNG, 256 x 216 pixels, 7196 bytes\n"
-          "warning Plugins[0].\"Name\": too wide for its text box at the opening size 1280 x 720: the line \"FernwaveFernwaveFernwaveFernwaveFernwaveFernwaveFernwave\" is wider than the box's 312 pixels and cannot be broken; it runs across the column beside it\n"
           "info Plugins[1].\"Image URL\": PNG, 256 x 216 pixels, 7196 bytes\n"
-          "warning Plugins[1].\"Description\": too wide for its text box at the opening size 1280 x 720: the line \"TidecombTidecombTidecombTidecombTidecombTidecombTidecomb\" is wider than the box's 312 pixels and cannot be broken; it runs out to the window's edge\n"
+          "warning Plugins[1].\"Description\": too long for its text box at the opening size 1280 x 720: \"Tidecomb\" takes 5 lines where 4 fit (the name and 3 of description); the rest spills into the rows above and below\n"
           "info catalogue: 2 of 2 pictures shown, 324 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
           "info catalogue: every customer downloads 15108 bytes (14.8 KiB): the catalogue's 716 and the pictures' 14392; the pictures take 0.0 s at 20 Mbit/s and 0.1 s at 2 Mbit/s, of the 3 s they have\n"
+          "0 errors, 3 warnings\n",
+          0 },
+
+        // Characters no font the tests install has (Ethiopic, an unassigned code point): customers
+        // with the same fonts would see boxes; a name's and a description's are told apart.
+        { "characters-without-a-font",
+          R"({ "Main Banners": [], "Footers": [],
+               "Plugins": [ { "Name": "Selam \u1230\u120b\u121d", "Description": "Echo \u0378 and more",
+                              "Image URL": "blank-png/256/216/a.png",
+                              "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/a.dmg" } ] })",
+          nullptr,
+          "info catalogue: 0 main banners, 0 footers, 1 plug-in\n"
+          "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
+          "warning Footers: empty: the footer band shows a turning spinner for good\n"
+          "info Plugins[0].\"Image URL\": PNG, 256 x 216 pixels, 7196 bytes\n"
+          "warning Plugins[0].\"Name\": customers without a font for Ethiopic will see boxes: no font installed on this machine draws U+1230, U+120B, U+121D\n"
+          "warning Plugins[0].\"Description\": customers without a font for these characters will see boxes: no font installed on this machine draws U+0378\n"
+          "info catalogue: 1 of 1 pictures shown, 162 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "info catalogue: every customer downloads 7570 bytes (7.4 KiB): the catalogue's 374 and the pictures' 7196; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
           "0 errors, 4 warnings\n",
           0 },
 
@@ -649,6 +667,14 @@ namespace
                && mkfifo.getExitCode() == 0;
     }
 
+    /** A second name for the file: a hard link. */
+    bool makeHardLink (const juce::File& file, const juce::File& target)
+    {
+        juce::ChildProcess ln;
+        return ln.start (juce::StringArray { "ln", target.getFullPathName(), file.getFullPathName() }) && ln.waitForProcessToFinish (60000)
+               && ln.getExitCode() == 0;
+    }
+
     juce::String getFinding (const CatalogueChecker& checker, const juce::String& location)
     {
         for (auto& finding : checker.getFindings())
@@ -659,10 +685,35 @@ namespace
     }
 }
 
+// An unknown key as long as a catalogue may be (ASCII, and two-byte characters) gets its warning
+// without a suggestion at once, where comparing it with every known key once took 85 s for 128,000
+// characters and would take days for 4 MiB; keys within reach of a known one are still compared.
+TEST (CatalogueCheckOfKeys, AnUnknownKeyOfAnyLengthIsToldWithoutComparingWhatCannotBeNear)
+{
+    for (auto* character : { "x", "\xc3\xa9" })
+    {
+        TemporaryFolder work;
+        const auto longKey = juce::String::repeatedString (juce::String::fromUTF8 (character), 4000000 / (int) std::strlen (character));
+        ASSERT_TRUE (work.getChildFile ("catalogue.json")
+                         .replaceWithText (R"({ "Main Banners": [], "Footers": [], "Plugins": [], "Plugin": 1, ")" + longKey + "\": 1 }"));
+
+        const CatalogueChecker checker (work.getFolder().getFullPathName());
+        juce::StringArray unknown;
+
+        for (auto& finding : checker.getFindings())
+            if (finding.message.startsWith ("not a key the program reads"))
+                unknown.add (finding.message);
+
+        EXPECT_EQ (unknown, juce::StringArray ("not a key the program reads; did you mean \"Plugins\"?", "not a key the program reads"))
+            << checker.toText();
+    }
+}
+
 // A local catalogue's pictures are the regular files within its folder once every link is
 // resolved: what a link or ".." leads outside is never read (nor its first bytes shown), nor a FIFO
-// (whose opening would wait for good), a folder or a device. Links within the folder are followed.
-// The catalogue file itself is held to the same rules.
+// (whose opening would wait for good), a folder or a device. Symbolic links within the folder are
+// followed; a hard link, which may be a file outside it, is not. The catalogue file itself is held
+// to the same rules.
 TEST (CatalogueCheckOfLocalFiles, ReadsOnlyRegularFilesWithinTheFolder)
 {
     TemporaryFolder work;
@@ -677,6 +728,7 @@ TEST (CatalogueCheckOfLocalFiles, ReadsOnlyRegularFilesWithinTheFolder)
     ASSERT_TRUE (link ("out", outside));
     ASSERT_TRUE (link ("zero.png", juce::File ("/dev/zero")));
     ASSERT_TRUE (makeFifo (folder.getChildFile ("fifo.png")));
+    ASSERT_TRUE (makeHardLink (folder.getChildFile ("hard.png"), outside.getChildFile ("secret.png")));
 
     const std::pair<const char*, const char*> pictures[] = {
         { "red.png", "info PNG, 40 x 30 pixels, 98 bytes" },
@@ -686,6 +738,7 @@ TEST (CatalogueCheckOfLocalFiles, ReadsOnlyRegularFilesWithinTheFolder)
         { "out/secret.png", "error not shown: the file \"out/secret.png\" leads outside the catalogue's folder" },
         { "zero.png", "error not shown: the file \"zero.png\" leads outside the catalogue's folder" },
         { "fifo.png", "error not shown: the file \"fifo.png\" is not a regular file (a FIFO)" },
+        { "hard.png", "error not shown: the file \"hard.png\" is a hard link (a file with 2 names, which may lie outside the catalogue's folder)" },
         { "sub", "error not shown: the file \"sub\" is not a regular file (a folder)" },
         { "missing.png", "error not shown: the file \"missing.png\" does not exist" },
     };
@@ -711,6 +764,8 @@ TEST (CatalogueCheckOfLocalFiles, ReadsOnlyRegularFilesWithinTheFolder)
         { [&] (const juce::File& f) { return outside.getChildFile ("catalogue.json").createSymbolicLink (f, true); }, "leads outside the catalogue's folder" },
         { [&] (const juce::File& f) { return juce::File ("/dev/zero").createSymbolicLink (f, true); }, "leads outside the catalogue's folder" },
         { [&] (const juce::File& f) { return makeFifo (f); }, "is not a regular file (a FIFO)" },
+        { [&] (const juce::File& f) { return makeHardLink (f, outside.getChildFile ("catalogue.json")); },
+          "is a hard link (a file with 2 names, which may lie outside the catalogue's folder)" },
     };
 
     for (auto& [make, reason] : catalogues)
