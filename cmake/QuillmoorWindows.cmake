@@ -20,6 +20,15 @@ find_package (PkgConfig REQUIRED)
 pkg_check_modules (QUILLMOOR_WINDOWS_JUCE_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg)
 target_link_libraries (quillmoor_juce_base PUBLIC PkgConfig::QUILLMOOR_WINDOWS_JUCE_IMAGE_LIBS)
 
+# libthai's word list (thbrk.tri, from the libthai built for Windows) ships beside the executables,
+# where the program looks for it (source/native/TextResources_windows.cpp): it is put beside those
+# the build makes, the programs' and the tests', and installed beside the programs.
+find_file (QUILLMOOR_THAI_DICTIONARY thbrk.tri PATHS ${QUILLMOOR_WINDOWS_DEPS} PATH_SUFFIXES share/libthai
+           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+foreach (folder "${PROJECT_BINARY_DIR}" "${PROJECT_BINARY_DIR}/${QUILLMOOR_PLATFORM_TESTS}")
+    configure_file ("${QUILLMOOR_THAI_DICTIONARY}" "${folder}/thbrk.tri" COPYONLY)
+endforeach()
+
 # The installer (cmake/QuillmoorWindowsInstaller.cmake makes it; its test runs it).
 set (QUILLMOOR_WINDOWS_MSI "${PROJECT_BINARY_DIR}/quillmoor-installer-${PROJECT_VERSION}-win64.msi")
 

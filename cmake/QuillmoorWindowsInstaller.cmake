@@ -1,5 +1,6 @@
 # The Windows installer, quillmoor-installer-<version>-win64.msi, made with wixl (msitools) from
-# packaging/windows/quillmoor-installer.wxs.in: the program and its checker, per user.
+# packaging/windows/quillmoor-installer.wxs.in: the program and its checker (with libthai's word
+# list beside them), per user.
 
 # Fixed for the life of the product: Windows knows the installed program, and every update of it,
 # by the upgrade code, and each component by its own code.
@@ -10,6 +11,8 @@ set (QUILLMOOR_WINDOWS_PROGRAMS_FOLDER_GUID "8F3B6E2D-5A41-4C9E-B7D0-2E6A9C1F4B5
 
 # `cmake --install` puts both programs in bin/ (the checker's tests run it from there).
 install (TARGETS quillmoor-installer quillmoor-catalogue-check RUNTIME DESTINATION bin)
+# With libthai's word list beside them, where both look for it.
+install (FILES "${QUILLMOOR_THAI_DICTIONARY}" DESTINATION bin)
 
 find_program (QUILLMOOR_WIXL wixl REQUIRED)
 
@@ -17,6 +20,7 @@ find_program (QUILLMOOR_WIXL wixl REQUIRED)
 set (installerFolder "${PROJECT_BINARY_DIR}/windows")
 file (RELATIVE_PATH iconFromHere "${installerFolder}" "${QUILLMOOR_WINDOWS_ICON}")
 file (RELATIVE_PATH licenceFromHere "${installerFolder}" "${PROJECT_SOURCE_DIR}/LICENSE")
+file (RELATIVE_PATH thaiDictionaryFromHere "${installerFolder}" "${QUILLMOOR_THAI_DICTIONARY}")
 set (programExe "$<PATH:RELATIVE_PATH,$<TARGET_FILE:quillmoor-installer>,${installerFolder}>")
 set (checkerExe "$<PATH:RELATIVE_PATH,$<TARGET_FILE:quillmoor-catalogue-check>,${installerFolder}>")
 configure_file ("${PROJECT_SOURCE_DIR}/packaging/windows/quillmoor-installer.wxs.in"
@@ -27,7 +31,7 @@ file (GENERATE OUTPUT "${PROJECT_BINARY_DIR}/windows/quillmoor-installer.wxs"
 add_custom_command (OUTPUT "${QUILLMOOR_WINDOWS_MSI}"
     COMMAND "${QUILLMOOR_WIXL}" -a x64 -o "${QUILLMOOR_WINDOWS_MSI}" "${PROJECT_BINARY_DIR}/windows/quillmoor-installer.wxs"
     DEPENDS quillmoor-installer quillmoor-catalogue-check quillmoor_windows_icon
-            "${PROJECT_BINARY_DIR}/windows/quillmoor-installer.wxs" "${PROJECT_SOURCE_DIR}/LICENSE"
+            "${PROJECT_BINARY_DIR}/windows/quillmoor-installer.wxs" "${PROJECT_SOURCE_DIR}/LICENSE" "${QUILLMOOR_THAI_DICTIONARY}"
     WORKING_DIRECTORY "${installerFolder}"
     COMMENT "Making the installer quillmoor-installer-${PROJECT_VERSION}-win64.msi"
     VERBATIM)

@@ -79,16 +79,28 @@ sourceVersions()
 }
 
 # downloadSource NAME VERSION: Debian's source package in $deps/sources; false when the archive
-# does not have that version (a mirror can list a security update it does not hold yet).
+# does not have that version (a mirror can list a security update it does not hold yet). What did
+# arrive of an incomplete package (apt checks each file against the index) is kept beside it.
 downloadSource()
 {
     local download=$deps/sources/$1-$2
     [ -f "$download/.complete" ] && return 0
-    rm -rf "$download"
+    # An incomplete download is tried again after a week, not at every build.
+    [ -n "$(find "$download.partial" -maxdepth 0 -mtime -7 2>/dev/null)" ] && return 1
+    rm -rf "$download" "$download.partial"
     mkdir -p "$download"
-    (cd "$download" && apt-get "${aptOptions[@]}" source --download-only -qq "$1=$2" >/dev/null 2>"$download/.error") \
-        || { rm -rf "$download"; return 1; }
+    if ! (cd "$download" && apt-get "${aptOptions[@]}" source --download-only -qq "$1=$2" >/dev/null 2>"$download/.error"); then
+        mv "$download" "$download.partial"
+        return 1
+    fi
     touch "$download/.complete"
+}
+
+# hasUpstreamSource NAME VERSION: an incomplete download holds the upstream tarball at least (the
+# archive sometimes serves a version's upstream tarball but not Debian's changes to it).
+hasUpstreamSource()
+{
+    compgen -G "$deps/sources/$1-$2.partial/*.orig.tar.*" >/dev/null
 }
 
 # unpackSource NAME VERSION FOLDER: the downloaded source package, its patches applied, in FOLDER.
@@ -97,6 +109,14 @@ unpackSource()
     rm -rf "$3"
     mkdir -p "$(dirname "$3")"
     dpkg-source --no-check -x "$deps/sources/$1-$2"/*.dsc "$3" >/dev/null
+}
+
+# unpackUpstream NAME VERSION FOLDER: the upstream tarball of an incomplete download, as it is.
+unpackUpstream()
+{
+    rm -rf "$3"
+    mkdir -p "$3"
+    tar -xf "$(compgen -G "$deps/sources/$1-$2.partial/*.orig.tar.*" | head -n 1)" -C "$3" --strip-components=1
 }
 
 # The .pc files of a prefix that holds only static libraries describe static linking: what a
@@ -176,33 +196,58 @@ EOF
 # dependency NAME SOURCE_PACKAGE BUILD_FUNCTION REVISION: the library in $deps/NAME-<version>-r<REVISION>,
 # from the newest version of the source package that is built already or can be downloaded; its
 # prefix is added to the build's prefixes. REVISION is raised when the recipe changes, so that a
-# cache built by an older recipe is built again.
+# cache built by an older recipe is built again. When no version can be downloaded whole, the newest
+# whose upstream tarball arrived is built from that alone, without Debian's changes, into
+# $deps/NAME-<version>-upstream-r<REVISION>.
 prefixes=()
 dependency()
 {
-    local name=$1 package=$2 recipe=$3 revision=$4 version prefix versions
+    local name=$1 package=$2 recipe=$3 revision=$4 version versions prefix
     versions=$(sourceVersions "$package")
     [ -n "$versions" ] || { echo "apt knows no source package $package" >&2; return 1; }
     for version in $versions; do
         prefix=$deps/$name-${version//:/_}-r$revision
-        if [ -f "$prefix/.complete" ]; then
-            prefixes+=("$prefix")
+        useBuilt "$prefix" && return 0
+        if downloadSource "$package" "$version"; then
+            buildDependency "$name" "$prefix" "$recipe" "${version#*:}" unpackSource "$package" "$version"
             return 0
         fi
-        downloadSource "$package" "$version" || { echo "($package $version is listed but cannot be downloaded)"; continue; }
-        local started=$SECONDS
-        echo "Building $name from Debian's $package $version for Windows"
-        rm -rf "$prefix"
-        unpackSource "$package" "$version" "$deps/work/$name"
-        "$recipe" "$deps/work/$name" "$prefix" "${version#*:}"
-        touch "$prefix/.complete"
-        rm -rf "$deps/work/$name"
-        echo "  $name: $((SECONDS - started)) s"
-        prefixes+=("$prefix")
-        return 0
+        echo "($package $version is listed but cannot be downloaded whole)"
+    done
+    for version in $versions; do
+        prefix=$deps/$name-${version//:/_}-upstream-r$revision
+        useBuilt "$prefix" && return 0
+        if hasUpstreamSource "$package" "$version"; then
+            echo "(building $name from the upstream tarball of $package $version, without Debian's changes)"
+            buildDependency "$name" "$prefix" "$recipe" "${version#*:}" unpackUpstream "$package" "$version"
+            return 0
+        fi
     done
     echo "none of the versions of $package could be downloaded" >&2
     return 1
+}
+
+# useBuilt PREFIX: true, and the prefix added to the build's, when PREFIX is built already.
+useBuilt()
+{
+    [ -f "$1/.complete" ] || return 1
+    prefixes+=("$1")
+}
+
+# buildDependency NAME PREFIX RECIPE VERSION UNPACK_COMMAND...: the library built by RECIPE from the
+# sources UNPACK_COMMAND puts in the work folder it is given as its last argument.
+buildDependency()
+{
+    local name=$1 prefix=$2 recipe=$3 version=$4 started=$SECONDS; shift 4
+    echo "Building $name $version for Windows"
+    rm -rf "$prefix"
+    local work=$deps/work/$name
+    "$@" "$work"
+    "$recipe" "$work" "$prefix" "$version"
+    touch "$prefix/.complete"
+    rm -rf "$work"
+    echo "  $name: $((SECONDS - started)) s"
+    prefixes+=("$prefix")
 }
 
 buildCurl()
@@ -239,6 +284,117 @@ buildGoogletest()
     cmakeLibrary "$1" "$2" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -DBUILD_SHARED_LIBS=OFF
 }
 
+# The cell text's libraries. HarfBuzz shapes with its own OpenType code alone (no FreeType, glib,
+# ICU or cairo): its single-file amalgamation compiles in about half a minute, where its meson build
+# also makes the subsetter and the tools.
+buildHarfbuzz()
+{
+    local source=$1 prefix=$2 header
+    mkdir -p "$prefix/lib/pkgconfig" "$prefix/include/harfbuzz" "$source/_build"
+    ccache $triplet-g++-posix -std=c++11 -O2 -fno-exceptions -fno-rtti -fno-threadsafe-statics \
+        -fvisibility-inlines-hidden -c "$source/src/harfbuzz.cc" -o "$source/_build/harfbuzz.o"
+    $triplet-gcc-ar-posix rcs "$prefix/lib/libharfbuzz.a" "$source/_build/harfbuzz.o"
+    # The public headers, less those of the parts left out.
+    for header in "$source"/src/hb.h "$source"/src/hb-*.h; do
+        case "$(basename "$header")" in
+            hb-ft.h | hb-glib.h | hb-icu.h | hb-gobject*.h | hb-cairo.h | hb-graphite2.h | hb-coretext.h | \
+            hb-uniscribe.h | hb-directwrite.h | hb-gdi.h | hb-subset*.h) ;;
+            *) cp "$header" "$prefix/include/harfbuzz/" ;;
+        esac
+    done
+    cat >"$prefix/lib/pkgconfig/harfbuzz.pc" <<EOF
+prefix=$prefix
+Name: harfbuzz
+Description: HarfBuzz text shaping library ($3, OpenType shaping only, static)
+Version: ${3%%+*}
+Libs: -L\${prefix}/lib -lharfbuzz
+Cflags: -I\${prefix}/include/harfbuzz
+EOF
+}
+
+# FriBidi's configure makes its configuration headers; only the library is built (its Unicode
+# tables come generated with the sources).
+buildFribidi()
+{
+    local source=$1 prefix=$2
+    (cd "$source" && ./configure --host=$triplet CC="ccache $triplet-gcc-posix" CC_FOR_BUILD=gcc \
+            --prefix="$prefix" --enable-static --disable-shared --disable-docs >"$source/_build.log" 2>&1 \
+        && make -C lib -j"$jobs" install >>"$source/_build.log" 2>&1 \
+        && make install-pkgconfigDATA >>"$source/_build.log" 2>&1) \
+        || { tail -n 40 "$source/_build.log" >&2; return 1; }
+    # Its headers declare the functions as a DLL's unless told the library is static.
+    foldPrivateIntoPublic "$prefix" -DFRIBIDI_LIB_STATIC
+}
+
+# compileCLibrary LIBRARY SOURCES...: a static library of C files that need no configuration header,
+# compiled with the caller's compileFlags.
+compileCLibrary()
+{
+    local library=$1 file object objects=(); shift
+    mkdir -p "$(dirname "$library")"
+    for file in "$@"; do
+        object=${file%.c}.o
+        ccache $triplet-gcc-posix -O2 "${compileFlags[@]}" -c "$file" -o "$object"
+        objects+=("$object")
+    done
+    $triplet-gcc-ar-posix rcs "$library" "${objects[@]}"
+}
+
+# libdatrie and libthai are compiled file by file: their configure scripts would look for the iconv
+# libdatrie's tools use and build libthai's word list with those tools, which the program takes from
+# the data package instead.
+buildDatrie()
+{
+    local source=$1 prefix=$2 name
+    local compileFlags=(-I"$source" -I"$source/datrie")
+    compileCLibrary "$prefix/lib/libdatrie.a" "$source"/datrie/{dstring,trie-string,fileutils,darray,tail,trie,alpha-map}.c
+    mkdir -p "$prefix/include/datrie" "$prefix/lib/pkgconfig"
+    cp "$source"/datrie/{typedefs,triedefs,alpha-map,trie}.h "$prefix/include/datrie/"
+    # datrie-0.2 is the name the library installs itself as, which libthai's own build asks for.
+    for name in datrie datrie-0.2; do
+        cat >"$prefix/lib/pkgconfig/$name.pc" <<EOF
+prefix=$prefix
+Name: datrie
+Description: Double-array trie library ($3, static)
+Version: ${3%%-*}
+Libs: -L\${prefix}/lib -ldatrie
+Cflags: -I\${prefix}/include
+EOF
+    done
+}
+
+buildThai()
+{
+    local source=$1 prefix=$2 datrie
+    datrie=$(printf '%s\n' "${prefixes[@]}" | grep '/libdatrie-' | tail -n 1)
+    # The program always names the word list's file. The library's own default place is made one
+    # that cannot exist (no Windows path holds "<"), so that nothing is read from wherever the
+    # program happens to run.
+    local compileFlags=(-I"$source/include" -I"$source/src" -I"$datrie/include" -DDICT_DIR='"<none>"')
+    compileCLibrary "$prefix/lib/libthai.a" "$source"/src/libthai.c \
+        "$source"/src/th{brk,cell,coll,ctype,inp,rend,str,wbrk,wchar,wctype,wstr}/*.c
+    mkdir -p "$prefix/include/thai" "$prefix/lib/pkgconfig" "$prefix/share/libthai"
+    cp "$source"/include/thai/*.h "$prefix/include/thai/"
+    cat >"$prefix/lib/pkgconfig/libthai.pc" <<EOF
+prefix=$prefix
+Name: libthai
+Description: Thai support library ($3, static)
+Version: ${3%%-*}
+Requires: datrie
+Libs: -L\${prefix}/lib -lthai
+Cflags: -I\${prefix}/include
+EOF
+    # The word list the breaker reads, from the data package of the same version where the archive
+    # has it (the file the Linux program reads from /usr/share/libthai); the program ships it beside
+    # its executable.
+    local data=$source/_data
+    mkdir -p "$data"
+    (cd "$data" && { apt-get download -qq "libthai-data=$3" || apt-get download -qq libthai-data; } >/dev/null 2>&1) \
+        || { echo "libthai: cannot download libthai-data, the word list" >&2; return 1; }
+    dpkg-deb -x "$data"/libthai-data_*.deb "$data/root"
+    cp "$data/root/usr/share/libthai/thbrk.tri" "$prefix/share/libthai/"
+}
+
 buildTests=ON
 for argument in "$@"; do
     case "$argument" in -DQUILLMOOR_BUILD_TESTS=OFF | -DQUILLMOOR_BUILD_TESTS:BOOL=OFF) buildTests=OFF ;; esac
@@ -251,6 +407,10 @@ dependency libpng libpng1.6 buildPng 2
 dependency libjpeg-turbo libjpeg-turbo buildJpeg 4
 dependency curl curl buildCurl 2
 [ "$buildTests" = OFF ] || dependency googletest googletest buildGoogletest 1
+dependency harfbuzz harfbuzz buildHarfbuzz 1
+dependency fribidi fribidi buildFribidi 1
+dependency libdatrie libdatrie buildDatrie 1
+dependency libthai libthai buildThai 2
 echo "Windows libraries ready in $((SECONDS - started)) s: ${prefixes[*]##*/}"
 
 #==================================================================================================
