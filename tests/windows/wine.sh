@@ -19,18 +19,23 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=${WINEDEBUG:--all,err+module}
 export WINEARCH=win64
 
+# The tests choose their fonts under Wine as on Linux: Wine offers Windows programs the fonts
+# fontconfig lists, and the tests' fontconfig file lists only tests/fonts.
+export FONTCONFIG_FILE=${FONTCONFIG_FILE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../fonts" && pwd)/fonts.conf}
+
 # makeWineTemplate: the template prefix, made once; concurrent tests wait for the one making it.
 makeWineTemplate()
 {
     mkdir -p "$(dirname "$wineTemplate")"
     (
         flock 9
-        [ -f "$wineTemplate/.complete" ] && exit 0
+        # A prefix remembers the fonts it was made with: one made with other fonts is made again.
+        [ "$(cat "$wineTemplate/.complete" 2>/dev/null)" = "fonts: $FONTCONFIG_FILE" ] && exit 0
         rm -rf "$wineTemplate"
         echo "Making the template Wine prefix $wineTemplate (once per machine)" >&2
         env -u DISPLAY WINEPREFIX="$wineTemplate" wineboot --init >/dev/null 2>&1
         WINEPREFIX="$wineTemplate" wineserver --wait
-        touch "$wineTemplate/.complete"
+        echo "fonts: $FONTCONFIG_FILE" >"$wineTemplate/.complete"
     ) 9>"$wineTemplate.lock"
 }
 
