@@ -1,3 +1,4 @@
+#include "JuceCompatibility.h"
 #include "TextEngine.h"
 
 #include <gtest/gtest.h>
@@ -219,5 +220,43 @@ TEST (TextEngine, HostileTextStaysBounded)
 
         for (auto& line : block.getLines())
             EXPECT_LE (line.width, 142.0f);
+    }
+}
+
+// The demo catalogue's English text breaks where the framework's own layout broke it and its lines
+// sit at the same baselines, at the opening size and at the smallest window: only the glyphs'
+// outlines come another way (unhinted, through the renderer's path filling).
+TEST (TextEngine, EnglishTextBreaksAndSitsWhereTheFrameworkPutIt)
+{
+    auto demo = juce::JSON::parse (juce::File (QUILLMOOR_TEST_DIR).getSiblingFile ("demo").getChildFile ("catalogue.json"));
+    auto* plugins = demo["Plugins"].getArray();
+    ASSERT_NE (plugins, nullptr);
+
+    for (auto [scaleY, width] : { std::pair<float, float> { 1.8f, 312.0f }, std::pair<float, float> { 1.0f, 142.0f }, std::pair<float, float> { 0.5f, 67.0f } })
+    {
+        auto nameFont = JuceCompatibility::makeLegacyFont (15.0f * scaleY, juce::Font::plain);
+        auto descriptionFont = JuceCompatibility::makeLegacyFont (12.0f * scaleY, juce::Font::plain);
+
+        for (auto& plugin : *plugins)
+        {
+            auto name = plugin["Name"].toString(), description = plugin["Description"].toString();
+            SCOPED_TRACE (name + " at " + juce::String (width));
+
+            juce::AttributedString text;
+            text.append (name + "\n", nameFont, juce::Colours::black);
+            text.append (description, descriptionFont, juce::Colours::black);
+            juce::TextLayout framework;
+            framework.createLayout (text, width);
+
+            auto block = TextEngine::getInstance().layOut ({ { name + "\n", nameFont.getHeight() }, { description, descriptionFont.getHeight() } }, width);
+            ASSERT_EQ (block.getNumLines(), framework.getNumLines());
+
+            for (int i = 0; i < block.getNumLines(); ++i)
+            {
+                auto& line = block.getLines()[(size_t) i];
+                EXPECT_EQ (line.characters.getStart(), framework.getLine (i).stringRange.getStart());
+                EXPECT_NEAR (line.baseline, framework.getLine (i).lineOrigin.y, 0.5f);
+            }
+        }
     }
 }
