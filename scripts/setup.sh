@@ -14,7 +14,7 @@ packages=(
     # Build
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source juce-tools
-    libcurl4-openssl-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev libgif-dev
+    libcurl4-openssl-dev libidn2-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev libgif-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev
     # Build, the cell's text: shaping, direction, line breaks, Thai words (and libthai's dictionary)
     libharfbuzz-dev libfribidi-dev libunibreak-dev libthai-dev libthai-data

@@ -15,7 +15,8 @@
 #     framework's JSON reader among them; and clang's warnings, errors here, over the view and app
 #     layers too, which the fuzz targets do not compile (their sources checked, not built);
 #  4. a whole run with the demo catalogue under valgrind: no leak of the program's own; and the
-#     peak memory of runs with the demo catalogue and with 200 plug-ins with 1024 x 1024 pictures.
+#     peak memory of runs with the demo catalogue, with 200 plug-ins with 1024 x 1024 pictures, and
+#     with the costliest pictures for memory (bodies at their cap, PNGs of text chunks).
 # Any sanitizer report, fuzzing find, leak or failed test fails the run.
 #   scripts/test-hardening.sh [seconds per fuzz target, default 60]
 set -euo pipefail
@@ -123,8 +124,42 @@ PY
 
 peak200() { make200 && peakRun "$work/big" "200 plug-ins with 1024 x 1024 pictures"; }
 
+# The costliest pictures for memory: the largest PNGs with alpha, each body padded after its end to
+# the 256 MiB a body may have, between PNGs of one pixel whose 1,000 text chunks would each inflate
+# to 7.9 MB. The bodies count against the pictures' budget while they are held, so the peak is the
+# budget (1 GiB) and the body on its way (256 MiB) at most, beside the program itself.
+makeCostliest()
+{
+    mkdir -p "$work/costliest"
+    python3 - "$work/costliest" <<'PY'
+import json, os, struct, sys, zlib
+folder = sys.argv[1]
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+def png(width, height, data, extra=b""):
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) + extra
+            + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+compressor = zlib.compressobj(9)
+row = b"\0" + bytes((0x33, 0x66, 0x99, 0xff)) * 16384
+with open(os.path.join(folder, "largest.png"), "wb") as f:
+    f.write(png(16384, 4096, b"".join(compressor.compress(row) for _ in range(4096)) + compressor.flush()))
+    f.truncate(256 * 1024 * 1024)
+text = chunk(b"zTXt", b"Comment\0\0" + zlib.compress(b"\0" * 7900000, 9))
+with open(os.path.join(folder, "text.png"), "wb") as f:
+    f.write(png(1, 1, zlib.compress(b"\0\x33\x66\x99\xff"), text * 1000))
+with open(os.path.join(folder, "banner.png"), "wb") as f:
+    f.write(png(1, 1, zlib.compress(b"\0\x33\x66\x99\xff")))
+plugins = [{"Name": "Plug-in %d" % i, "Image URL": ("largest.png?n=%d" if i % 3 < 2 else "text.png?n=%d") % i} for i in range(14)]
+json.dump({"Main Banners": [{"Image URL": "banner.png"}], "Footers": [], "Plugins": plugins},
+          open(os.path.join(folder, "catalogue.json"), "w"))
+PY
+}
+
+peakCostliest() { makeCostliest && peakRun "$work/costliest" "the costliest pictures for memory (bodies at the cap, text chunks)"; }
+
 step "peak memory: demo catalogue" peakRun demo "demo catalogue"
 step "peak memory: 200 plug-ins, 1024 x 1024 pictures" peak200
+step "peak memory: the costliest pictures" peakCostliest
 
 stepTable
 exit $stepStatus

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "UnicodeClasses.h"
+
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <vector>
 
 /** The characters of outside text (a catalogue, a server's answer, a command line) that must not
@@ -17,17 +20,25 @@ namespace UnsafeCharacters
         return c < 0x20 || (c >= 0x7f && c < 0xa0);
     }
 
-    /** The bidirectional embeddings, overrides, isolates and marks, the characters that show
-        nothing (zero-width ones, the word joiner and invisible operators, the byte order mark, the
-        soft hyphen), and the line and paragraph separators, which break a line where none shows. */
+    /** The characters that show nothing or act on what is shown, as Unicode's own properties say
+        (UnicodeClasses): the bidirectional controls, every default-ignorable character (zero-width
+        ones, joiners, variation selectors, tag characters, Hangul and Mongolian fillers, the soft
+        hyphen), every format character (interlinear annotations, Egyptian and musical format
+        controls), private use, code points not yet assigned, and the line and paragraph
+        separators, which break a line where none shows. */
     constexpr bool isInvisibleOrDirectional (juce::juce_wchar c) noexcept
     {
-        return c == 0x00ad || c == 0x061c || c == 0x180e
-               || (c >= 0x200b && c <= 0x200f)
-               || (c >= 0x2028 && c <= 0x202e)
-               || (c >= 0x2060 && c <= 0x2064)
-               || (c >= 0x2066 && c <= 0x2069)
-               || c == 0xfeff;
+        return UnicodeClasses::isUnseen ((std::uint32_t) c);
+    }
+
+    /** The characters that look like the dot between a host name's labels or like a slash after
+        it (a one dot leader, the ideographic, fullwidth and halfwidth full stops, the small full
+        stop, the fullwidth solidus, the fraction and division slashes): in a host name they make
+        a reader see other labels than those looked up. */
+    constexpr bool isLookAlikeDotOrSlash (juce::juce_wchar c) noexcept
+    {
+        return c == 0x2024 || c == 0x3002 || c == 0xfe52 || c == 0xff0e || c == 0xff61
+               || c == 0xff0f || c == 0x2044 || c == 0x2215 || c == 0x29f8;
     }
 
     /** Unicode's white space that is not a control: the space and the no-break and typographic

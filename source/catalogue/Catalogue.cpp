@@ -229,25 +229,60 @@ juce::String makeValidUtf8 (const juce::String& text)
     return repaired.toUTF8();
 }
 
-juce::String replaceNulEscapes (const juce::String& jsonText)
+juce::String replaceSpecialEscapes (const juce::String& jsonText)
 {
-    if (! jsonText.contains ("\\u0000"))
+    if (! jsonText.contains ("\\u"))
         return jsonText;
 
     auto* bytes = jsonText.toRawUTF8();
     auto numBytes = std::strlen (bytes);
     juce::MemoryOutputStream replaced (numBytes + 16);
 
+    // The code unit of a \uXXXX escape at i, or -1.
+    auto readEscape = [&] (size_t i) -> int {
+        if (numBytes - i < 6 || bytes[i] != '\\' || bytes[i + 1] != 'u')
+            return -1;
+
+        int value = 0;
+
+        for (size_t k = i + 2; k < i + 6; ++k)
+        {
+            const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) bytes[k]);
+
+            if (digit < 0)
+                return -1;
+
+            value = value * 16 + digit;
+        }
+
+        return value;
+    };
+
     for (size_t i = 0; i < numBytes;)
     {
         if (bytes[i] != '\\' || i + 1 >= numBytes)
         {
             replaced.writeByte (bytes[i++]);
+            continue;
         }
-        else if (numBytes - i >= 6 && std::memcmp (bytes + i, "\\u0000", 6) == 0)
+
+        const auto unit = readEscape (i);
+        const auto next = unit >= 0 ? readEscape (i + 6) : -1;
+
+        if (unit == 0)
         {
             replaced.write ("\\ufffd", 6);
             i += 6;
+        }
+        else if (unit >= 0xd800 && unit <= 0xdbff && next >= 0xdc00 && next <= 0xdfff)
+        {
+            // A character beyond U+FFFF as its UTF-16 pair, as many JSON writers escape it.
+            const auto character = (juce::juce_wchar) (0x10000 + ((unit - 0xd800) << 10) + (next - 0xdc00));
+            char utf8[4];
+            const auto length = juce::CharPointer_UTF8::getBytesRequiredFor (character);
+            juce::CharPointer_UTF8 (utf8).write (character);
+            replaced.write (utf8, length);
+            i += 12;
         }
         else
         {
@@ -321,7 +356,7 @@ juce::String makeReadableJson (const juce::String& text)
     if (validText.startsWithChar (juce::juce_wchar (0xfeff)))
         validText = validText.substring (1);
 
-    auto jsonText = replaceNulEscapes (validText);
+    auto jsonText = replaceSpecialEscapes (validText);
 
     // The framework's reader takes the character after a '-' for a digit without looking, so at
     // the end of the text it steps over the final NUL and reads on beyond it. A text that ends in

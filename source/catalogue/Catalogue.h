@@ -135,11 +135,14 @@ std::vector<TextPosition> findTrailingCommas (const juce::String& jsonText);
     through here before anything walks through it. */
 juce::String makeValidUtf8 (const juce::String& text);
 
-/** Returns the JSON text with every \u0000 escape replaced by \ufffd, the replacement character.
-    The framework's JSON reader takes an escaped NUL for the end of the text and refuses the whole
-    document, and a NUL inside a text would end it early anyway; an address would be cut short
-    at it into another address. */
-juce::String replaceNulEscapes (const juce::String& jsonText);
+/** Returns the JSON text with the escapes the framework's JSON reader misreads rewritten:
+    - every \u0000 escape becomes \ufffd, the replacement character. The reader takes an escaped
+      NUL for the end of the text and refuses the whole document, and a NUL inside a text would end
+      it early anyway; an address would be cut short at it into another address;
+    - a high and a low surrogate escape in a row (\ud83d\ude00) become the one character they
+      stand for, in UTF-8, as RFC 8259 reads them; the reader would keep two lone surrogates. A
+      lone surrogate escape stays, and is refused where a text must be UTF-8. */
+juce::String replaceSpecialEscapes (const juce::String& jsonText);
 
 /** A catalogue text as the reader sees it: its guards (size, readable text, bounds) and then the
     framework's JSON reader, each once. What a maker is told of it is worded by CatalogueReading. */

@@ -52,9 +52,11 @@ namespace CatalogueLoader
 
         /** Decodes a run's pictures one after another, in the order they are handed over, on one
             thread beside the one that requests them, so that picture i is decoded while request
-            i + 1 is on its way. One decoding thread, so the budget is charged in catalogue order
-            exactly as one thread doing both would charge it, and the reasons on standard error
-            come in catalogue order. One body at most waits, fetched and not yet decoded: handing
+            i + 1 is on its way. One decoding thread, so the pictures' decoding is charged in
+            catalogue order exactly as one thread doing both would charge it, and the reasons on
+            standard error come in catalogue order (a body is charged as it arrives, while the
+            picture before it may be decoding: only a catalogue at the very edge of the budget's
+            memory can see a picture refused a moment earlier or later). One body at most waits, fetched and not yet decoded: handing
             over another waits until the decoder has taken it. The thread ends with the lane, which
             the run destroys before it returns, so the worker that DetachedWork counts covers it. */
         class DecodingLane
@@ -214,7 +216,7 @@ namespace CatalogueLoader
     {
         HttpFetch::Session session;
         PictureDecoder::Budget budget;
-        return decodeAndTell (address, CatalogueReading::requestPicture (address, session, HttpFetch::Clock::time_point::max()), budget);
+        return decodeAndTell (address, CatalogueReading::requestPicture (address, session, HttpFetch::Clock::time_point::max(), budget), budget);
     }
 
     std::unique_ptr<CatalogueRecords> load (const juce::URL& endpoint)
@@ -243,12 +245,14 @@ namespace CatalogueLoader
                 // One request after another; a failed picture leaves its record without one.
                 // Together the pictures stay within one budget and one deadline: once the budget
                 // is spent or the deadline has passed, the rest fail. The deadline bounds the
-                // requests: a body that arrived in time is decoded.
+                // requests: a body that arrived in time is decoded. The bodies count against the
+                // budget's memory from their arrival until they are decoded, so that beside the
+                // budget the run holds only the body on its way.
                 PictureDecoder::Budget pictureBudget;
                 DecodingLane lane (pictureBudget);
 
                 const auto fetch = [&] (const juce::URL& address, juce::Image& image) {
-                    lane.hand (address, CatalogueReading::requestPicture (address, session, picturesDeadline), image);
+                    lane.hand (address, CatalogueReading::requestPicture (address, session, picturesDeadline, pictureBudget), image);
                 };
 
                 for (auto* banner : records->mainBanners)

@@ -14,7 +14,7 @@ namespace CatalogueReading
     {
         using juce::uint8;
 
-        std::atomic<long long> picturesTimeLimitForTests { 0 };
+        std::atomic<long long> picturesTimeLimitForTests { 0 }, catalogueTimeLimitForTests { 0 };
 
         /** Up to 16 characters of the body's start, for a maker to recognise what came instead. */
         juce::String describeStart (const uint8* bytes, size_t numBytes)
@@ -186,25 +186,58 @@ namespace CatalogueReading
         }
     }
 
+    namespace
+    {
+        /** Takes a body's bytes from the budget for as long as it is held; false when they are not
+            there. */
+        bool chargeBody (const juce::MemoryBlock& body, PictureDecoder::Budget& budget, juce::String& failure)
+        {
+            const auto before = budget.getRemainingBytes();
+
+            if (budget.tryToTake ((juce::int64) body.getSize(), 0))
+                return true;
+
+            failure = "over the budget for all pictures together: its body takes " + describeMemory ((juce::int64) body.getSize())
+                      + " until it is decoded, " + describeMemory (before) + " of " + describeMemory (PictureDecoder::maxBytesPerCatalogue) + " left";
+            return false;
+        }
+
+        /** The decoder on a body whose bytes the budget was charged, given back once it is decoded. */
+        Picture decodeChargedBody (const juce::MemoryBlock& body, PictureDecoder::Budget& budget)
+        {
+            Picture picture;
+            const auto* bytes = static_cast<const uint8*> (body.getData());
+
+            picture.numBytes = body.getSize();
+            picture.format = PictureDecoder::getFormatName (PictureDecoder::recogniseFormat (bytes, picture.numBytes));
+
+            const PictureDecoder::Budget budgetBefore (budget.getRemainingBytes(), budget.getRemainingWork());
+            auto decoded = PictureDecoder::decode (bytes, picture.numBytes, budget);
+            budget.giveBackBytes ((juce::int64) picture.numBytes);
+            picture.image = decoded.image;
+
+            if (picture.image.isValid())
+                picture.decodedBytes = getDecodedSize (picture.image);
+            else
+                picture.failure = explainUndecodable (decoded, picture.format, bytes, picture.numBytes, budgetBefore);
+
+            return picture;
+        }
+    }
+
     //==============================================================================
     Picture decodePicture (const juce::MemoryBlock& body, PictureDecoder::Budget& budget)
     {
         Picture picture;
-        const auto* bytes = static_cast<const uint8*> (body.getData());
 
-        picture.numBytes = body.getSize();
-        picture.format = PictureDecoder::getFormatName (PictureDecoder::recogniseFormat (bytes, picture.numBytes));
+        if (! chargeBody (body, budget, picture.failure))
+        {
+            picture.numBytes = body.getSize();
+            picture.format = PictureDecoder::getFormatName (PictureDecoder::recogniseFormat (body.getData(), body.getSize()));
+            return picture;
+        }
 
-        const PictureDecoder::Budget budgetBefore (budget.getRemainingBytes(), budget.getRemainingWork());
-        auto decoded = PictureDecoder::decode (bytes, picture.numBytes, budget);
-        picture.image = decoded.image;
-
-        if (picture.image.isValid())
-            picture.decodedBytes = getDecodedSize (picture.image);
-        else
-            picture.failure = explainUndecodable (decoded, picture.format, bytes, picture.numBytes, budgetBefore);
-
-        return picture;
+        return decodeChargedBody (body, budget);
     }
 
     std::chrono::milliseconds getPicturesTimeLimit()
@@ -218,6 +251,17 @@ namespace CatalogueReading
         picturesTimeLimitForTests = (long long) limit.count();
     }
 
+    std::chrono::milliseconds getCatalogueTimeLimit()
+    {
+        auto forTests = std::chrono::milliseconds (catalogueTimeLimitForTests.load());
+        return forTests.count() > 0 ? forTests : std::chrono::milliseconds (catalogueTimeLimit);
+    }
+
+    void TestSettings::setCatalogueTimeLimit (std::chrono::milliseconds limit)
+    {
+        catalogueTimeLimitForTests = (long long) limit.count();
+    }
+
     HttpFetch::Clock::time_point getPicturesDeadline()
     {
         return HttpFetch::Clock::now() + getPicturesTimeLimit();
@@ -226,10 +270,11 @@ namespace CatalogueReading
     Picture fetchPicture (const juce::URL& url, HttpFetch::Session& session, PictureDecoder::Budget& budget,
                           HttpFetch::Clock::time_point deadline)
     {
-        return decodeRequested (requestPicture (url, session, deadline), budget);
+        return decodeRequested (requestPicture (url, session, deadline, budget), budget);
     }
 
-    PictureBody requestPicture (const juce::URL& url, HttpFetch::Session& session, HttpFetch::Clock::time_point deadline)
+    PictureBody requestPicture (const juce::URL& url, HttpFetch::Session& session, HttpFetch::Clock::time_point deadline,
+                                PictureDecoder::Budget& budget)
     {
         // Taken as text and requested exactly as written: parsing it again would re-encode its query.
         auto address = juce::URL::createWithoutParsing (ShareLink::rewrite (url.toString (true)));
@@ -237,10 +282,10 @@ namespace CatalogueReading
         PictureBody body;
         auto answer = session.get (address, body.bytes, { maxPictureBytes, deadline });
 
-        if (answer.succeeded())
-            body.status = answer.status;
-        else
+        if (! answer.succeeded())
             body.failure = describeFailedRequest (address, answer);
+        else if (body.status = answer.status; ! chargeBody (body.bytes, budget, body.failure))
+            body.bytes.reset();
 
         return body;
     }
@@ -250,11 +295,12 @@ namespace CatalogueReading
         if (body.failure.isNotEmpty())
         {
             Picture picture;
-            picture.failure = body.failure;
+            picture.failure = noteStatus (body.failure, body.status);
+            picture.status = body.status;
             return picture;
         }
 
-        auto picture = decodePicture (body.bytes, budget);
+        auto picture = decodeChargedBody (body.bytes, budget);
         picture.status = body.status;
 
         if (! picture.image.isValid())
@@ -266,12 +312,17 @@ namespace CatalogueReading
     CatalogueBody fetchCatalogue (const juce::URL& address, HttpFetch::Session& session)
     {
         CatalogueBody body;
-        auto answer = session.get (address, body.bytes, { maxCatalogueBytes });
+        const auto timeLimit = getCatalogueTimeLimit();
+        auto answer = session.get (address, body.bytes, { maxCatalogueBytes, HttpFetch::Clock::now() + timeLimit });
 
         body.redirects = answer.redirects;
 
         if (answer.succeeded())
             body.status = answer.status;
+        else if (answer.failure == HttpFetch::Failure::deadlinePassed)
+            body.failure = "not fetched in time: the catalogue had not arrived " + juce::String ((double) timeLimit.count() / 1000.0)
+                           + " s after it was requested, the time it has"
+                           + (answer.status != 0 ? " (its body was still on its way after HTTP " + juce::String (answer.status) + ")" : juce::String());
         else
             body.failure = describeFailedRequest (address, answer);
 
@@ -389,6 +440,35 @@ namespace CatalogueReading
         return "no answer: " + describeAnswer (result);
     }
 
+    namespace
+    {
+        /** Why a secure connection failed, in words. */
+        juce::String describeTlsProblem (const HttpFetch::Result& result)
+        {
+            using HttpFetch::TlsProblem;
+
+            switch (result.tlsProblem)
+            {
+                case TlsProblem::expired: return "the server's certificate has expired";
+                case TlsProblem::notYetValid: return "the server's certificate is not valid yet (or this machine's clock is behind)";
+                case TlsProblem::otherHost: return "the server's certificate is for another host";
+                case TlsProblem::onlyCommonName: return "the server's certificate names its host only as its subject's common name, without a subject alternative name, which browsers refuse too";
+                case TlsProblem::selfSigned: return "the server's certificate is self-signed: no authority this machine trusts vouches for it";
+                case TlsProblem::untrustedIssuer: return "the server's certificate is from an authority this machine does not trust";
+                case TlsProblem::revoked: return "the server's certificate has been revoked";
+                case TlsProblem::weakKey: return "the server's certificate has a key too weak to be trusted";
+                case TlsProblem::weakSignature: return "the server's certificate is signed with a weak hash (SHA-1 or MD5)";
+                case TlsProblem::outdatedProtocol: return "the server offers only an outdated TLS (version 1.0 or 1.1, or SHA-1 signatures)";
+                case TlsProblem::notTls: return "the server does not speak TLS there (plain HTTP at an https address?)";
+                case TlsProblem::closedInHandshake: return "the connection closed during the TLS handshake";
+                case TlsProblem::none:
+                case TlsProblem::other: break;
+            }
+
+            return result.libraryMessage.isNotEmpty() ? "certificate or TLS (" + makePrintable (result.libraryMessage) + ")" : "certificate or TLS";
+        }
+    }
+
     juce::String describeAnswer (const HttpFetch::Result& result)
     {
         using HttpFetch::Failure;
@@ -401,7 +481,7 @@ namespace CatalogueReading
             case Failure::unusableAddress: text = "unusable address"; break;
             case Failure::hostNotFound: text = "host not found"; break;
             case Failure::cannotConnect: text = "connection refused or host unreachable"; break;
-            case Failure::secureConnectionFailed: text = "secure connection failed (certificate or TLS)"; break;
+            case Failure::secureConnectionFailed: text = "secure connection failed: " + describeTlsProblem (result); break;
             case Failure::redirectRefused: text = "redirect to an address other than http or https refused"; break;
             case Failure::tooManyRedirects: text = "more than 5 redirects"; break;
             case Failure::noResponse: text = "connection closed without a response"; break;

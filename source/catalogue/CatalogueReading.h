@@ -34,11 +34,25 @@ namespace CatalogueReading
     /** picturesTimeLimit, unless a test has set another (TestSettings below). */
     std::chrono::milliseconds getPicturesTimeLimit();
 
+    /** How long the catalogue may take to arrive, counted from its request: 3 minutes. The largest
+        catalogue read (maxCatalogueBytes, 4 MiB) arrives within it at 190 kbit/s, a real one (tens
+        of kilobytes) over any link that works at all. The minimum rate alone does not end a
+        transfer that keeps just above it: a catalogue sent at 1,100 bytes every 29 s would take
+        30 hours, with the storefront and the checker waiting all along. When the time passes,
+        the catalogue has failed, as it has for any other reason. */
+    constexpr std::chrono::seconds catalogueTimeLimit { 180 };
+
+    /** catalogueTimeLimit, unless a test has set another (TestSettings below). */
+    std::chrono::milliseconds getCatalogueTimeLimit();
+
     /** Settings that only the tests change; the program itself never calls these. */
     namespace TestSettings
     {
         /** Replaces picturesTimeLimit for runs whose catalogue arrives afterwards; zero restores it. */
         void setPicturesTimeLimit (std::chrono::milliseconds limit);
+
+        /** Replaces catalogueTimeLimit for catalogues requested afterwards; zero restores it. */
+        void setCatalogueTimeLimit (std::chrono::milliseconds limit);
     }
 
     /** The moment a catalogue that arrives now must have its pictures by. */
@@ -64,20 +78,24 @@ namespace CatalogueReading
     };
 
     /** The share-link rewrite, the request and the decoder of the storefront, within the session
-        and the budget of decoded memory that the catalogue's other pictures share, and by the
-        pictures' deadline (getPicturesDeadline): requestPicture, then decodeRequested. */
+        and the budget of memory that the catalogue's other pictures share, and by the pictures'
+        deadline (getPicturesDeadline): requestPicture, then decodeRequested. */
     Picture fetchPicture (const juce::URL& address, HttpFetch::Session& session, PictureDecoder::Budget& budget,
                           HttpFetch::Clock::time_point deadline);
 
-    /** The first half of fetchPicture: the share-link rewrite and the request. */
+    /** The first half of fetchPicture: the share-link rewrite and the request. The body that
+        arrives is charged to the budget's memory, and held against it until decodeRequested has
+        decoded it; a body the budget has no room for fails, and goes at once. Takes the budget
+        from the thread that decodes, so that a body waiting to be decoded counts as the pictures
+        do (without it, a run held its bodies beside the budget's 1 GiB). */
     PictureBody requestPicture (const juce::URL& address, HttpFetch::Session& session,
-                                HttpFetch::Clock::time_point deadline);
+                                HttpFetch::Clock::time_point deadline, PictureDecoder::Budget& budget);
 
-    /** The second half of fetchPicture: the decoder on what the request brought, or the request's
-        failure. */
+    /** The second half of fetchPicture: the decoder on what the request brought, whose memory
+        goes back to the budget once it is decoded, or the request's failure. */
     Picture decodeRequested (const PictureBody& body, PictureDecoder::Budget& budget);
 
-    /** The decoder alone, on a body already in memory. */
+    /** The decoder alone, on a body already in memory, charged to the budget while it decodes. */
     Picture decodePicture (const juce::MemoryBlock& body, PictureDecoder::Budget& budget);
 
     /** A catalogue's body as its request brought it. */
@@ -89,7 +107,8 @@ namespace CatalogueReading
         juce::String failure;        // why the request brought no body; empty when it did
     };
 
-    /** The catalogue's request: no more than maxCatalogueBytes of body. A body that came with an
+    /** The catalogue's request: no more than maxCatalogueBytes of body, by getCatalogueTimeLimit
+        from now. A body that came with an
         error status is a success here: its reading notes the status when the body turns out to be
         no catalogue. */
     CatalogueBody fetchCatalogue (const juce::URL& address, HttpFetch::Session& session);

@@ -1,9 +1,21 @@
 #include "HttpFetch.h"
 #include "HttpFetchSettings.h"
+#include "UnsafeCharacters.h"
 
+#ifndef QUILLMOOR_WITH_LIBIDN2
+ #define QUILLMOOR_WITH_LIBIDN2 0
+#endif
+
+#if QUILLMOOR_WITH_LIBIDN2
+ #include <idn2.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
 
 namespace HttpFetch
 {
@@ -58,34 +70,220 @@ namespace HttpFetch
         return address.startsWithIgnoreCase ("http://") || address.startsWithIgnoreCase ("https://");
     }
 
+    namespace
+    {
+        bool isAscii (const juce::String& text)
+        {
+            const auto* bytes = text.toRawUTF8();
+            return std::none_of (bytes, bytes + std::strlen (bytes), [] (char c) { return (unsigned char) c >= 0x80; });
+        }
+
+#if QUILLMOOR_WITH_LIBIDN2
+        /** A name in Unicode in its IDNA form by libidn2 (UTS #46 processing, nontransitional, and
+            IDNA 2008's rules), as libcurl converts names; empty when it is no valid IDNA name. */
+        juce::String convertToIdna (const juce::String& host)
+        {
+            char* converted = nullptr;
+
+            if (idn2_lookup_u8 (reinterpret_cast<const uint8_t*> (host.toRawUTF8()), reinterpret_cast<uint8_t**> (&converted),
+                                IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL)
+                != IDN2_OK)
+                return {};
+
+            const juce::String ascii (converted);
+            idn2_free (converted);
+            return ascii;
+        }
+#else
+        /** One label's characters as Punycode (RFC 3492); empty when it does not fit. */
+        std::string toPunycode (const std::u32string& label)
+        {
+            constexpr std::uint32_t base = 36, tMin = 1, tMax = 26, skew = 38, damp = 700;
+            auto digit = [] (std::uint32_t d) { return (char) (d < 26 ? 'a' + d : '0' + d - 26); };
+            auto adapt = [&] (std::uint32_t delta, std::uint32_t numPoints, bool first) {
+                delta = first ? delta / damp : delta / 2;
+                delta += delta / numPoints;
+                std::uint32_t k = 0;
+
+                for (; delta > ((base - tMin) * tMax) / 2; k += base)
+                    delta /= base - tMin;
+
+                return k + (base - tMin + 1) * delta / (delta + skew);
+            };
+
+            std::string output;
+
+            for (auto c : label)
+                if (c < 0x80)
+                    output += (char) c;
+
+            const auto basicCount = (std::uint32_t) output.size();
+            auto handled = basicCount;
+
+            if (basicCount > 0)
+                output += '-';
+
+            std::uint32_t n = 0x80, delta = 0, bias = 72;
+
+            while (handled < label.size())
+            {
+                std::uint32_t next = 0x110000;
+
+                for (auto c : label)
+                    if (c >= n && c < next)
+                        next = c;
+
+                if (next - n > (0xffffffffu - delta) / (handled + 1))
+                    return {};
+
+                delta += (next - n) * (handled + 1);
+                n = next;
+
+                for (auto c : label)
+                {
+                    if (c < n && ++delta == 0)
+                        return {};
+
+                    if (c != n)
+                        continue;
+
+                    auto q = delta;
+
+                    for (auto k = base;; k += base)
+                    {
+                        const auto t = k <= bias ? tMin : (k >= bias + tMax ? tMax : k - bias);
+
+                        if (q < t)
+                            break;
+
+                        output += digit (t + (q - t) % (base - t));
+                        q = (q - t) / (base - t);
+                    }
+
+                    output += digit (q);
+                    bias = adapt (delta, handled + 1, handled == basicCount);
+                    delta = 0;
+                    ++handled;
+                }
+
+                ++delta;
+                ++n;
+            }
+
+            return output;
+        }
+
+        /** A name in Unicode in its IDNA form without an IDNA library: each label in lower case,
+            and one that is not ASCII as "xn--" and its Punycode. Nothing beyond is judged (its
+            characters against IDNA 2008, its normal form); empty when a label is too long. */
+        juce::String convertToIdna (const juce::String& host)
+        {
+            juce::StringArray labels;
+
+            for (auto& label : juce::StringArray::fromTokens (host, ".", {}))
+            {
+                std::u32string characters;
+
+                for (auto p = label.getCharPointer(); ! p.isEmpty(); ++p)
+                    characters.push_back ((char32_t) UnicodeClasses::toLowerCase ((std::uint32_t) *p));
+
+                auto ascii = isAscii (label) ? label.toLowerCase().toStdString() : "xn--" + toPunycode (characters);
+
+                if (ascii == "xn--" || ascii.size() > 63)
+                    return {};
+
+                labels.add (ascii);
+            }
+
+            return labels.joinIntoString (".");
+        }
+#endif
+    }
+
+    bool judgesInternationalNames()
+    {
+        return QUILLMOOR_WITH_LIBIDN2 != 0;
+    }
+
+    juce::String toNetworkHostName (const juce::String& host)
+    {
+        if (host.isEmpty() || isAscii (host))
+            return host;
+
+        // What a reader cannot see, or sees as a dot or a slash, is refused before IDNA maps it
+        // away or into one.
+        for (auto p = host.getCharPointer(); ! p.isEmpty(); ++p)
+            if (UnsafeCharacters::isInvisibleOrDirectional (*p) || UnsafeCharacters::isSpace (*p) || UnsafeCharacters::isLookAlikeDotOrSlash (*p))
+                return {};
+
+        const auto converted = convertToIdna (host);
+
+        // The labels a reader sees must be the labels that are looked up.
+        if (converted.retainCharacters (".").length() != host.retainCharacters (".").length()
+            || ! converted.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_."))
+            return {};
+
+        return converted;
+    }
+
     juce::String makeRequestable (const juce::String& address)
     {
         auto isHexDigit = [] (char c) { return juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) c) >= 0; };
 
-        auto utf8 = address.toStdString();
-        std::string out;
-        out.reserve (utf8.size());
+        auto encode = [&] (const std::string& utf8, std::string& out) {
+            for (size_t i = 0; i < utf8.size(); ++i)
+            {
+                auto c = (unsigned char) utf8[i];
 
-        for (size_t i = 0; i < utf8.size(); ++i)
+                // A '%' that begins a valid escape stays, so an encoded address is not encoded twice.
+                auto isEscape = c == '%' && i + 2 < utf8.size() && isHexDigit (utf8[i + 1]) && isHexDigit (utf8[i + 2]);
+                auto mustEncode = c <= 0x20 || c >= 0x7f || (c == '%' && ! isEscape)
+                                  || std::strchr ("\"<>\\^`{|}", (int) c) != nullptr;
+
+                if (mustEncode)
+                {
+                    const char* hex = "0123456789ABCDEF";
+                    out += '%';
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                }
+                else
+                {
+                    out += (char) c;
+                }
+            }
+        };
+
+        // A host name in Unicode goes as the network knows it, not as escapes; one that is no
+        // valid name is encoded with the rest, and no request can use it.
+        auto hostStart = 0, hostEnd = 0;
+        juce::String networkName;
+
+        if (isWebAddress (address))
         {
-            auto c = (unsigned char) utf8[i];
+            const auto authorityStart = address.indexOf ("://") + 3;
+            const auto end = address.indexOfAnyOf ("/?#\\", authorityStart);
+            const auto authorityEnd = end >= 0 ? end : address.length();
+            hostStart = juce::jmax (authorityStart, address.substring (0, authorityEnd).lastIndexOfChar ('@') + 1);
+            const auto portStart = address.indexOfChar (hostStart, ':');
+            hostEnd = portStart >= 0 && portStart < authorityEnd ? portStart : authorityEnd;
 
-            // A '%' that begins a valid escape stays, so an encoded address is not encoded twice.
-            auto isEscape = c == '%' && i + 2 < utf8.size() && isHexDigit (utf8[i + 1]) && isHexDigit (utf8[i + 2]);
-            auto mustEncode = c <= 0x20 || c >= 0x7f || (c == '%' && ! isEscape)
-                              || std::strchr ("\"<>\\^`{|}", (int) c) != nullptr;
+            if (auto host = address.substring (hostStart, hostEnd); ! host.startsWithChar ('[') && ! isAscii (host))
+                networkName = toNetworkHostName (host);
+        }
 
-            if (mustEncode)
-            {
-                const char* hex = "0123456789ABCDEF";
-                out += '%';
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            }
-            else
-            {
-                out += (char) c;
-            }
+        std::string out;
+        out.reserve (address.getNumBytesAsUTF8());
+
+        if (networkName.isEmpty())
+        {
+            encode (address.toStdString(), out);
+        }
+        else
+        {
+            encode (address.substring (0, hostStart).toStdString(), out);
+            out += networkName.toStdString();
+            encode (address.substring (hostEnd).toStdString(), out);
         }
 
         return juce::String::fromUTF8 (out.data(), (int) out.size());

@@ -8,7 +8,8 @@
 /** Plain HTTP GETs of addresses, each read whole into memory.
 
     A request adds no headers, follows up to 5 redirects (to http and https only), and checks the
-    server's certificate. The response status is not examined: whatever body arrives is returned.
+    server's certificate, which must name the host in a subject alternative name, as browsers
+    require. The response status is not examined: whatever body arrives is returned.
     There is no time-out as such: a transfer that keeps moving at the minimum rate completes,
     however long it takes in all, unless its caller gave it a deadline. What bounds a request is
     the body's size its caller allows, the minimum rate, the size of the headers and the deadline.
@@ -67,23 +68,61 @@ namespace HttpFetch
         otherError              // anything else the HTTP library reported
     };
 
+    /** Why a secure connection failed, as the TLS library tells it. */
+    enum class TlsProblem
+    {
+        none,
+        expired,           // the certificate's time has passed
+        notYetValid,       // its time has not begun (or this machine's clock is behind)
+        otherHost,         // it names other hosts
+        onlyCommonName,    // it names the host as its subject's common name alone, without a subject alternative name
+        selfSigned,        // no authority vouches for it but itself
+        untrustedIssuer,   // an authority this machine does not trust vouches for it
+        revoked,           // its authority has revoked it
+        weakKey,           // its key is too small to be trusted
+        weakSignature,     // it is signed with SHA-1 or MD5
+        outdatedProtocol,  // the server speaks only TLS 1.0 or 1.1, or signs its handshake with an outdated algorithm
+        notTls,            // the server answered with something other than TLS
+        closedInHandshake, // the connection ended during the handshake
+        other              // anything else: the library's own words are kept
+    };
+
     /** The outcome of one fetch. */
     struct Result
     {
         Failure failure = Failure::noResponse;
-        long status = 0;                // the last response's HTTP status as received (a proxy's answer to CONNECT when it opened no tunnel); 0 when none
-        size_t maxBodyBytes = 0;        // the request's limit, for the wording of bodyTooLarge
-        juce::StringArray redirects {}; // the addresses the redirects led to, in order; the last is the answer's
+        long status = 0;                          // the last response's HTTP status as received (a proxy's answer to CONNECT when it opened no tunnel); 0 when none
+        size_t maxBodyBytes = 0;                  // the request's limit, for the wording of bodyTooLarge
+        juce::StringArray redirects {};           // the addresses the redirects led to, in order; the last is the answer's
+        TlsProblem tlsProblem = TlsProblem::none; // with secureConnectionFailed: why
+        juce::String libraryMessage {};           // the HTTP library's own words for a failure, as it gave them (outside text)
 
         bool succeeded() const noexcept { return failure == Failure::none; }
     };
 
     /** The address as it is requested: what the catalogue wrote is kept (valid % escapes, the
-        query exactly as written, so that signed addresses stay valid), and only the bytes that
-        cannot stand in an address are percent-encoded: space, control characters, '%' not
-        starting an escape, the characters " < > \ ^ ` { | }, and non-ASCII characters as the
-        %XX escapes of their UTF-8 bytes. */
+        query exactly as written, so that signed addresses stay valid), a host name in Unicode
+        goes in its IDNA form (toNetworkHostName), and only the bytes that cannot stand in an
+        address are percent-encoded: space, control characters, '%' not starting an escape, the
+        characters " < > \ ^ ` { | }, and non-ASCII characters as the %XX escapes of their UTF-8
+        bytes (a host name that is no valid IDNA name too, which no request can then use). */
     juce::String makeRequestable (const juce::String& address);
+
+    /** A host name as it goes to the network: an ASCII one as it is, one in Unicode in its IDNA
+        form ("bücher.example" goes as "xn--bcher-kva.example"), made here rather than by the HTTP
+        library, whose conversion depends on the process's locale. Empty when a name in Unicode
+        holds a character that shows nothing or looks like a dot or a slash (UnsafeCharacters), is
+        no valid IDNA name (judgesInternationalNames), or when its IDNA form would have other dots
+        than the name shows (an ideographic or a fullwidth full stop becomes one) or other
+        characters than letters, digits, '-', '_' and dots (a fullwidth solidus becomes '/'). The
+        fetch and the link opener both judge a host by it. */
+    juce::String toNetworkHostName (const juce::String& host);
+
+    /** True when toNetworkHostName judges a name in Unicode as IDNA does (UTS #46 processing,
+        nontransitional, and IDNA 2008's rules, by libidn2, as libcurl converts names): a build
+        with libidn2 (QUILLMOOR_WITH_LIBIDN2). Without it each label is only put in lower case and
+        in Punycode. */
+    bool judgesInternationalNames();
 
     /** True when the address begins with "http://" or "https://", in any letter case: the only
         addresses fetched (and opened). */

@@ -26,7 +26,7 @@ namespace LinkOpener
         }
 
         /** A host name's label: ASCII letters, digits, '-' and '_', or any other character that is
-            visible (an internationalised name's letters, in Unicode). */
+            visible (an internationalised name's letters, in Unicode, which IDNA then judges). */
         bool isHostNameCharacter (juce::juce_wchar c)
         {
             return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -71,6 +71,11 @@ namespace LinkOpener
                         if (! isHostNameCharacter (*p))
                             return false;
                 }
+
+                // A name in Unicode must be one that IDNA reads as the labels shown, as the fetch
+                // requires of a picture's host: a browser would otherwise open another host.
+                if (HttpFetch::toNetworkHostName (host).isEmpty())
+                    return false;
             }
 
             return port.containsOnly ("0123456789") && port.length() <= maxPortDigits;

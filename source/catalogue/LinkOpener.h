@@ -25,7 +25,8 @@ namespace LinkOpener
     };
 
     /** Whether the text is opened: an absolute http or https address whose host is a host name (in
-        ASCII or in Unicode's letters), an IPv4 address or an IPv6 one in brackets, with a port of
+        ASCII, or in Unicode a valid IDNA name: HttpFetch::toNetworkHostName), an IPv4 address or
+        an IPv6 one in brackets, with a port of
         digits if any; holding no control, direction or invisible character and no white space, in
         valid UTF-8; and at most maxAddressBytes long. */
     Refusal checkAddress (const juce::String& addressText);

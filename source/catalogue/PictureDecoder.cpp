@@ -1,7 +1,9 @@
 #include "PictureDecoder.h"
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -120,42 +122,82 @@ namespace PictureDecoder
         return (juce::int64) width * height * bytesChargedPerPixel;
     }
 
-    bool Budget::tryToTake (juce::int64 bytes, juce::int64 work) noexcept
+    Failure Budget::take (juce::int64 bytes, juce::int64 work) noexcept
     {
-        if (bytes < 0 || work < 0 || bytes > remainingBytes || work > remainingWork)
-            return false;
+        const std::lock_guard<std::mutex> hold (lock);
+
+        if (bytes < 0 || bytes > remainingBytes)
+            return Failure::overBudget;
+
+        if (work < 0 || work > remainingWork)
+            return Failure::workBudgetSpent;
 
         remainingBytes -= bytes;
         remainingWork -= work;
-        return true;
+        return Failure::none;
+    }
+
+    bool Budget::tryToTake (juce::int64 bytes, juce::int64 work) noexcept
+    {
+        return take (bytes, work) == Failure::none;
     }
 
     void Budget::giveBackBytes (juce::int64 bytes) noexcept
     {
+        const std::lock_guard<std::mutex> hold (lock);
         remainingBytes += bytes;
+    }
+
+    juce::int64 Budget::getRemainingBytes() const noexcept
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        return remainingBytes;
+    }
+
+    juce::int64 Budget::getRemainingWork() const noexcept
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        return remainingWork;
     }
 
     namespace
     {
+        /** Charges the bytes a decoder will step over (passesPerSteppedOverByte each) before it
+        reads them: a picture that then fails keeps them charged, as it does its pixels' work.
+        Returns the work charged, or nothing when the budget's remaining work is less. */
+        std::optional<juce::int64> chargeSteppedOver (juce::int64 steppedOverBytes, Budget& budget) noexcept
+        {
+            const auto work = steppedOverBytes * passesPerSteppedOverByte;
+
+            if (! budget.tryToTake (0, work))
+                return {};
+
+            return work;
+        }
+
         /** The checks every format makes once its headers give the picture's size and its work,
         before any pixel memory is allocated: the size limits, the work limit, then the budget,
         which is charged here with the pixels, the memory the decoder holds beside them
-        (workingBytes) and the work. */
-        Result admit (juce::int64 width, juce::int64 height, juce::int64 passes, juce::int64 workingBytes, Budget& budget) noexcept
+        (workingBytes) and the work. The work already charged for the bytes stepped over counts
+        towards the picture's limit. */
+        Result admit (juce::int64 width, juce::int64 height, juce::int64 passes, juce::int64 workingBytes, Budget& budget,
+                      juce::int64 steppedOverWork = 0) noexcept
         {
             if (! isAcceptableSize (width, height))
                 return { {}, Failure::tooLarge };
 
-            Result charge { {}, Failure::none, getPixelBytes ((int) width, (int) height) + workingBytes, width * height * passes };
+            const auto pixelWork = width * height * passes;
+            Result charge { {}, Failure::none, getPixelBytes ((int) width, (int) height) + workingBytes, pixelWork + steppedOverWork };
 
-            if (charge.workAsked > maxDecodingWork)
-                charge.failure = Failure::tooMuchWork;
-            else if (charge.bytesAsked > budget.getRemainingBytes())
-                charge.failure = Failure::overBudget;
-            else if (! budget.tryToTake (charge.bytesAsked, charge.workAsked))
-                charge.failure = Failure::workBudgetSpent;
+            charge.failure = charge.workAsked > maxDecodingWork ? Failure::tooMuchWork : budget.take (charge.bytesAsked, pixelWork);
 
             return charge;
+        }
+
+        /** The failure of a picture whose stepped-over bytes are more than the budget's remaining work. */
+        Result steppedOverBeyondBudget (juce::int64 steppedOverBytes) noexcept
+        {
+            return { {}, Failure::workBudgetSpent, 0, steppedOverBytes * passesPerSteppedOverByte };
         }
 
         /** The result of a decode that failed after admit() charged the budget: the memory goes
@@ -167,9 +209,197 @@ namespace PictureDecoder
         }
 
         //==============================================================================
-        /*  PNG, through libpng's simplified API: it catches libpng's errors inside libpng itself, so a
-        damaged file comes back as a failed call instead of a jump through our frames.
+        /*  PNG, through libpng's own reading API, so that what it does with a chunk is ours to say:
+        only the chunks that make the pixels (IHDR, PLTE, tRNS, IDAT) and the two that set their
+        gamma (gAMA, sRGB) are read; every other chunk, text, profiles, palettes of suggestion,
+        Exif and chunks libpng does not know, is stepped over unread and never inflated. Its errors
+        leave by longjmp, as libpng requires of an error handler; a jump may only cross frames
+        without destructors, so the functions that set the jump point own no C++ objects and
+        change only the caller's PngReader.
     */
+        struct PngSource
+        {
+            const uint8* data;
+            size_t size, position = 0;
+        };
+
+        [[noreturn]] void leavePngDecoder (png_structp png, png_const_charp)
+        {
+            png_longjmp (png, 1);
+        }
+
+        void ignorePngWarning (png_structp, png_const_charp) {}
+
+        void readPngBytes (png_structp png, png_bytep destination, size_t count)
+        {
+            auto& source = *static_cast<PngSource*> (png_get_io_ptr (png));
+
+            if (count > source.size - source.position)
+                png_error (png, "cut short");
+
+            std::memcpy (destination, source.data + source.position, count);
+            source.position += count;
+        }
+
+        /** The largest ancillary chunk libpng may allocate for: the chunks still read (gAMA,
+        sRGB, tRNS) take a few hundred bytes at most. */
+        constexpr png_alloc_size_t pngChunkMemory = 64 * 1024;
+
+        /** libpng's allocations, held to pngWorkingMemory: each block carries its size in front. */
+        struct PngMemory
+        {
+            static constexpr size_t header = alignof (std::max_align_t);
+            juce::int64 used = 0;
+
+            static png_voidp allocate (png_structp png, png_alloc_size_t size)
+            {
+                auto& memory = *static_cast<PngMemory*> (png_get_mem_ptr (png));
+
+                if ((juce::int64) size > pngWorkingMemory - memory.used)
+                    return nullptr; // libpng reports it as its error, or does without
+
+                auto* block = static_cast<uint8*> (std::malloc (size + header));
+
+                if (block == nullptr)
+                    return nullptr;
+
+                std::memcpy (block, &size, sizeof (size));
+                memory.used += (juce::int64) size;
+                return block + header;
+            }
+
+            static void release (png_structp png, png_voidp pointer)
+            {
+                if (pointer == nullptr)
+                    return;
+
+                auto* block = static_cast<uint8*> (pointer) - header;
+                png_alloc_size_t size;
+                std::memcpy (&size, block, sizeof (size));
+                static_cast<PngMemory*> (png_get_mem_ptr (png))->used -= (juce::int64) size;
+                std::free (block);
+            }
+        };
+
+        /** The bytes of the chunks before the image data that libpng steps over unread (all but the
+        few readPngHeader reads), as their lengths say. */
+        juce::int64 countPngBytesSteppedOver (const uint8* bytes, size_t numBytes) noexcept
+        {
+            juce::int64 steppedOver = 0;
+            const auto end = (juce::int64) numBytes;
+
+            for (juce::int64 i = 8; i + 8 <= end;)
+            {
+                const auto length = ((juce::int64) bytes[i] << 24) | (bytes[i + 1] << 16) | (bytes[i + 2] << 8) | bytes[i + 3];
+                const auto* type = bytes + i + 4;
+
+                if (std::memcmp (type, "IDAT", 4) == 0)
+                    break;
+
+                const auto chunkEnd = juce::jmin (end, i + 12 + length);
+
+                if (std::memcmp (type, "IHDR", 4) != 0 && std::memcmp (type, "PLTE", 4) != 0 && std::memcmp (type, "tRNS", 4) != 0
+                    && std::memcmp (type, "gAMA", 4) != 0 && std::memcmp (type, "sRGB", 4) != 0)
+                    steppedOver += chunkEnd - i;
+
+                i = chunkEnd;
+            }
+
+            return steppedOver;
+        }
+
+        struct PngReader
+        {
+            explicit PngReader (const uint8* bytes, size_t numBytes) : source { bytes, numBytes }
+            {
+                png = png_create_read_struct_2 (PNG_LIBPNG_VER_STRING, nullptr, leavePngDecoder, ignorePngWarning,
+                                                &memory, PngMemory::allocate, PngMemory::release);
+
+                if (png != nullptr)
+                    info = png_create_info_struct (png);
+            }
+
+            ~PngReader()
+            {
+                if (png != nullptr)
+                    png_destroy_read_struct (&png, info != nullptr ? &info : nullptr, nullptr);
+            }
+
+            PngSource source;
+            PngMemory memory;
+            png_structp png = nullptr;
+            png_infop info = nullptr;
+
+            JUCE_DECLARE_NON_COPYABLE (PngReader)
+        };
+
+        /** Reads the chunks before the image data, stepping over every one the pixels do not need. */
+        bool readPngHeader (PngReader& reader)
+        {
+            if (setjmp (png_jmpbuf (reader.png)) != 0)
+                return false;
+
+            auto* png = reader.png;
+            png_set_read_fn (png, &reader.source, readPngBytes);
+            png_set_benign_errors (png, 1);
+
+            // A negative count means every chunk libpng knows beside the critical ones and tRNS, and
+            // every unknown one: none of them is read. Then the two that change the pixels' gamma.
+            static const png_byte gammaChunks[] = { 'g', 'A', 'M', 'A', '\0', 's', 'R', 'G', 'B', '\0' };
+            png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+            png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_AS_DEFAULT, gammaChunks, 2);
+
+            // libpng's own limits behind that: no ancillary chunk kept, none larger than it needs,
+            // no side beyond ours.
+            png_set_chunk_cache_max (png, 1);
+            png_set_chunk_malloc_max (png, pngChunkMemory);
+            png_set_user_limits (png, (png_uint_32) maxSide, (png_uint_32) maxSide);
+
+            png_read_info (png, reader.info);
+            return true;
+        }
+
+        /** Sets the rows libpng writes: 8 bits a sample, RGB, with alpha when the file has
+        transparency, in the framework's byte order, gamma-corrected to sRGB as a viewer shows
+        them. 16-bit samples without a gamma chunk are taken as sRGB, as 8-bit ones are. */
+        bool setPngOutput (PngReader& reader, bool hasAlpha, png_uint_32 format)
+        {
+            if (setjmp (png_jmpbuf (reader.png)) != 0)
+                return false;
+
+            auto* png = reader.png;
+            auto* info = reader.info;
+            png_set_expand (png); // palettes, grey below 8 bits, tRNS as alpha
+            png_set_scale_16 (png);
+            png_set_gray_to_rgb (png);
+            png_set_alpha_mode (png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+
+            if ((format & PNG_FORMAT_FLAG_BGR) != 0)
+                png_set_bgr (png);
+
+            if ((format & PNG_FORMAT_FLAG_AFIRST) != 0)
+                png_set_swap_alpha (png);
+
+            png_set_interlace_handling (png);
+            png_read_update_info (png, info);
+
+            return png_get_bit_depth (png, info) == 8
+                   && png_get_channels (png, info) == (hasAlpha ? 4 : 3)
+                   && png_get_rowbytes (png, info) == (size_t) png_get_image_width (png, info) * (hasAlpha ? 4 : 3);
+        }
+
+        /** Decodes every row straight into the picture (each pass of an interlaced one). */
+        bool readPngRows (PngReader& reader, png_bytepp rows)
+        {
+            if (setjmp (png_jmpbuf (reader.png)) != 0)
+                return false;
+
+            png_read_image (reader.png, rows);
+
+            // Every row has arrived: what may follow the image data is not needed.
+            return true;
+        }
+
         /** libpng's 8-bit format whose bytes lie in memory as the framework's pixel type keeps them. */
         template <typename Pixel>
         constexpr png_uint_32 pngFormatOf() noexcept
@@ -188,35 +418,38 @@ namespace PictureDecoder
 
         Result decodePng (const uint8* bytes, size_t numBytes, Budget& budget)
         {
-            png_image png;
-            std::memset (&png, 0, sizeof (png));
-            png.version = PNG_IMAGE_VERSION;
+            // A size out of bounds is told from the header as it stands, before libpng reads it.
+            if (auto declared = readDeclaredSize (bytes, numBytes); declared && ! isAcceptableSize (declared->first, declared->second))
+                return { {}, Failure::tooLarge };
 
-            // On failure libpng has already released what it allocated.
-            if (png_image_begin_read_from_memory (&png, bytes, numBytes) == 0)
+            const auto steppedOver = countPngBytesSteppedOver (bytes, numBytes);
+            const auto steppedOverWork = chargeSteppedOver (steppedOver, budget);
+
+            if (! steppedOverWork)
+                return steppedOverBeyondBudget (steppedOver);
+
+            PngReader reader (bytes, numBytes);
+
+            if (reader.info == nullptr || ! readPngHeader (reader))
                 return { {}, Failure::damaged };
 
-            struct ReleaseOnReturn
-            {
-                png_image& image;
-                ~ReleaseOnReturn() { png_image_free (&image); }
-            } release { png };
+            const auto width = (int) png_get_image_width (reader.png, reader.info);
+            const auto height = (int) png_get_image_height (reader.png, reader.info);
+            const auto colourType = png_get_color_type (reader.png, reader.info);
 
-            // 16-bit samples (libpng reads them as linear) cost more than twice as much a pixel.
-            const auto passes = (png.format & PNG_FORMAT_FLAG_LINEAR) != 0 ? deepPngPasses : pngPasses;
+            // 16-bit samples, scaled down through sRGB, cost more than twice as much a pixel.
+            const auto passes = png_get_bit_depth (reader.png, reader.info) == 16 ? deepPngPasses : pngPasses;
 
-            if (auto charge = admit (png.width, png.height, passes, 0, budget); charge.failure != Failure::none)
+            if (auto charge = admit (width, height, passes, 0, budget, *steppedOverWork); charge.failure != Failure::none)
                 return charge;
 
-            const auto width = (int) png.width, height = (int) png.height;
             const auto charged = getPixelBytes (width, height);
 
             // An alpha channel or a transparent colour (tRNS) both make an image with alpha.
-            const auto hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-            png.format = hasAlpha ? pngFormatOf<juce::PixelARGB>() : pngFormatOf<juce::PixelRGB>();
+            const auto hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid (reader.png, reader.info, PNG_INFO_tRNS) != 0;
 
-            // 16-bit samples without a gamma chunk are taken as sRGB, as 8-bit ones are, and scaled.
-            png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+            if (! setPngOutput (reader, hasAlpha, hasAlpha ? pngFormatOf<juce::PixelARGB>() : pngFormatOf<juce::PixelRGB>()))
+                return giveBackAfter (Failure::damaged, charged, budget);
 
             // libpng writes the rows straight into the picture, in the framework's byte order: no
             // second copy of the pixels and no pass over them beyond premultiplying the alpha.
@@ -224,8 +457,12 @@ namespace PictureDecoder
 
             {
                 juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+                std::vector<png_bytep> rows ((size_t) height);
 
-                if (png_image_finish_read (&png, nullptr, data.data, (png_int_32) data.lineStride, nullptr) == 0)
+                for (int y = 0; y < height; ++y)
+                    rows[(size_t) y] = data.getLinePointer (y);
+
+                if (! readPngRows (reader, rows.data()))
                     return giveBackAfter (Failure::damaged, charged, budget);
 
                 if (hasAlpha)
@@ -267,7 +504,7 @@ namespace PictureDecoder
         };
 
         /** Stops the decoder once it starts more scans than it was charged for. The scans are
-        counted before decoding (countJpegScans), so this only catches what that count missed. */
+        counted before decoding (walkJpegMarkers), so this only catches what that count missed. */
         void onJpegProgress (j_common_ptr info)
         {
             if (! info->is_decompressor)
@@ -282,12 +519,19 @@ namespace PictureDecoder
             }
         }
 
-        /** The number of scans in a JPEG, found by walking its markers as libjpeg does, without
-        decoding anything: each scan starts with an SOS marker, and its entropy-coded data runs to
-        the next marker (0xFF followed by neither a stuffed 0x00 nor a restart marker). */
-        juce::int64 countJpegScans (const uint8* bytes, size_t numBytes) noexcept
+        /** What walking a JPEG's markers finds: its scans, and the bytes libjpeg steps over. */
+        struct JpegMarkers
         {
-            juce::int64 scans = 0;
+            juce::int64 scans = 0, steppedOver = 0;
+        };
+
+        /** Walks a JPEG's markers as libjpeg does, without decoding anything: each scan starts with
+        an SOS marker, and its entropy-coded data runs to the next marker (0xFF followed by neither
+        a stuffed 0x00 nor a restart marker). Application segments (APPn), comments (COM), the
+        reserved JPGn ones and stray bytes between markers are what libjpeg steps over. */
+        JpegMarkers walkJpegMarkers (const uint8* bytes, size_t numBytes) noexcept
+        {
+            JpegMarkers found;
             size_t i = 2;
 
             while (i + 1 < numBytes)
@@ -295,6 +539,7 @@ namespace PictureDecoder
                 if (bytes[i] != 0xff || bytes[i + 1] == 0xff)
                 {
                     ++i; // stray bytes and fill bytes before a marker
+                    ++found.steppedOver;
                     continue;
                 }
 
@@ -312,18 +557,23 @@ namespace PictureDecoder
                 if (i + 3 >= numBytes)
                     break;
 
-                i += 2 + (size_t) ((bytes[i + 2] << 8) | bytes[i + 3]);
+                const auto segmentEnd = juce::jmin (numBytes, i + 2 + (size_t) ((bytes[i + 2] << 8) | bytes[i + 3]));
+
+                if (marker >= 0xe0 && marker != 0xff)
+                    found.steppedOver += (juce::int64) (segmentEnd - i);
+
+                i = segmentEnd;
 
                 if (marker == 0xda)
                 {
-                    ++scans;
+                    ++found.scans;
 
                     while (i + 1 < numBytes && ! (bytes[i] == 0xff && bytes[i + 1] != 0 && (bytes[i + 1] < 0xd0 || bytes[i + 1] > 0xd7)))
                         ++i;
                 }
             }
 
-            return scans;
+            return found;
         }
 
         void onJpegMessage (j_common_ptr info, int level)
@@ -451,6 +701,13 @@ namespace PictureDecoder
 
         Result decodeJpeg (const uint8* bytes, size_t numBytes, Budget& budget)
         {
+            // libjpeg steps over the segments it does not need as it reads the header: charged first.
+            const auto markers = walkJpegMarkers (bytes, numBytes);
+            const auto steppedOverWork = chargeSteppedOver (markers.steppedOver, budget);
+
+            if (! steppedOverWork)
+                return steppedOverBeyondBudget (markers.steppedOver);
+
             JpegReader reader;
 
             if (! readJpegHeader (reader, bytes, numBytes))
@@ -461,7 +718,7 @@ namespace PictureDecoder
             if (! isAcceptableSize (reader.info.image_width, reader.info.image_height))
                 return { {}, Failure::tooLarge };
 
-            const auto scans = countJpegScans (bytes, numBytes);
+            const auto scans = markers.scans;
 
             if (scans > maxJpegScans)
                 return { {}, Failure::tooMuchWork };
@@ -470,7 +727,7 @@ namespace PictureDecoder
             // its pixels, and the most libjpeg may allocate, so that it fails rather than take more.
             const auto coefficientBytes = getCoefficientBytes (reader.info);
 
-            if (auto charge = admit (width, height, juce::jmax ((juce::int64) 1, scans) + jpegOutputPasses, coefficientBytes, budget);
+            if (auto charge = admit (width, height, juce::jmax ((juce::int64) 1, scans) + jpegOutputPasses, coefficientBytes, budget, *steppedOverWork);
                 charge.failure != Failure::none)
                 return charge;
 
@@ -539,10 +796,49 @@ namespace PictureDecoder
         constexpr int interlacePassStart[] = { 0, 4, 2, 1 };
         constexpr int interlacePassStep[] = { 8, 8, 4, 2 };
 
+        /** The bytes of the extensions before the first picture that are stepped over (all but the
+        graphic control one, which says the transparent colour), walked as giflib reads them: the
+        screen, its colour table, then each extension's label and blocks up to the image. */
+        juce::int64 countGifBytesSteppedOver (const uint8* bytes, size_t numBytes) noexcept
+        {
+            if (numBytes < 13)
+                return 0;
+
+            size_t i = 13;
+
+            if ((bytes[10] & 0x80) != 0)
+                i += (size_t) 3 << ((bytes[10] & 7) + 1);
+
+            juce::int64 steppedOver = 0;
+
+            while (i + 1 < numBytes && bytes[i] == 0x21)
+            {
+                const auto start = i;
+                const bool needed = bytes[i + 1] == 0xf9;
+                i += 2;
+
+                while (i < numBytes && bytes[i] != 0)
+                    i += (size_t) bytes[i] + 1;
+
+                i = juce::jmin (numBytes, i + 1);
+
+                if (! needed)
+                    steppedOver += (juce::int64) (i - start);
+            }
+
+            return steppedOver;
+        }
+
         Result decodeGif (const uint8* bytes, size_t numBytes, Budget& budget)
         {
             if (numBytes < 6 || (std::memcmp (bytes, "GIF87a", 6) != 0 && std::memcmp (bytes, "GIF89a", 6) != 0))
                 return { {}, Failure::damaged };
+
+            const auto steppedOver = countGifBytesSteppedOver (bytes, numBytes);
+            const auto steppedOverWork = chargeSteppedOver (steppedOver, budget);
+
+            if (! steppedOverWork)
+                return steppedOverBeyondBudget (steppedOver);
 
             GifSource source { bytes, numBytes };
             GifFile gif;
@@ -590,7 +886,7 @@ namespace PictureDecoder
 
             const auto width = gif.file->Image.Width, height = gif.file->Image.Height;
 
-            if (auto charge = admit (width, height, gifPasses, 0, budget); charge.failure != Failure::none)
+            if (auto charge = admit (width, height, gifPasses, 0, budget, *steppedOverWork); charge.failure != Failure::none)
                 return charge;
 
             const auto charged = getPixelBytes (width, height);

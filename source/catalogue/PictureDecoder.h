@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -53,12 +54,30 @@ namespace PictureDecoder
         64-megapixel JPEG of 500 scans once took 24 s. */
     constexpr juce::int64 maxDecodingWork = (juce::int64) 360 * 1000 * 1000;
 
-    /** The decoding work of all the pictures of a catalogue together: 1600 million pixel passes,
-        about 10 s here however the pictures are made. Work is never given back, not even by a
-        picture that fails after decoding: thirteen 16-bit PNGs cut short by one row once took
-        22 s while each gave its share back. A hundred 1280 x 800 pictures, progressive JPEGs of
-        ten scans, take 1130 million. */
-    constexpr juce::int64 maxDecodingWorkPerCatalogue = (juce::int64) 1600 * 1000 * 1000;
+    /** The decoding work of all the pictures of a catalogue together: 4800 million pixel passes.
+        As many pictures as the memory budget holds (maxBytesPerCatalogue, 256 megapixels) at 11
+        passes each, the most a real picture takes (a progressive JPEG of libjpeg's ten scans;
+        16-bit PNG takes 9), come to 2950 million, and 1600 million more are left for pictures
+        that fail: a catalogue is stopped by its memory before its work, 200 plug-ins of
+        1024 x 1024 16-bit PNG once lost 31 pictures to 1600 million. At the costliest 6 ns a pass
+        that is about 30 s here, however the pictures are made; real ones cost 1.3 to 4.5 ns a
+        pass (200 such PNGs decode in 8 s). Work is never given back, not even by a picture that
+        fails after decoding: thirteen 16-bit PNGs cut short by one row once took 22 s while each
+        gave its share back. */
+    constexpr juce::int64 maxDecodingWorkPerCatalogue = (juce::int64) 4800 * 1000 * 1000;
+
+    /** What a decoder steps over without making pixels of it costs work too: one pixel pass a byte
+        of the chunks, extensions and marker segments the picture does not need (a PNG's text,
+        profiles and unknown chunks, a GIF's comments and application data, a JPEG's APPn and COM
+        segments and stray bytes), charged before they are read. Stepping over them costs up to
+        about 6 ns a byte here (a GIF comment of one-byte blocks), so that a body of them, at most
+        256 MiB, costs at most a picture's worth of work. */
+    constexpr int passesPerSteppedOverByte = 1;
+
+    /** What libpng may allocate while it decodes one picture (row buffers, the inflater, its own
+        structures; about 1 MB at the largest width): beyond it the picture fails. No chunk is kept
+        or inflated beside the image data, so a well-made picture needs far less. */
+    constexpr juce::int64 pngWorkingMemory = (juce::int64) 8 * 1024 * 1024;
 
     /** The most scans of one JPEG, however small: each scan has a cost of its own. */
     constexpr int maxJpegScans = 500;
@@ -108,10 +127,11 @@ namespace PictureDecoder
     /** What a picture of this size is charged for its pixels: bytesChargedPerPixel each. */
     juce::int64 getPixelBytes (int width, int height) noexcept;
 
-    /** The decoded memory and the decoding work that a group of pictures may take together (one
-        catalogue's). Memory a picture no longer holds is given back; work never is, so that
+    /** The memory and the decoding work that a group of pictures may take together (one
+        catalogue's): their decoded pixels, what a decoder holds beside them, and the bodies held
+        until they are decoded. Memory no longer held is given back; work never is, so that
         pictures which fail late cannot make the group's decoding last without end.
-        Not thread-safe: one thread decodes against it. */
+        Thread-safe: the pictures' bodies are charged as they arrive while another thread decodes. */
     class Budget
     {
     public:
@@ -123,14 +143,18 @@ namespace PictureDecoder
         /** Takes the bytes and the work, if both are there; otherwise takes nothing. */
         bool tryToTake (juce::int64 bytes, juce::int64 work) noexcept;
 
+        /** As tryToTake, and says what was short: none, overBudget (the bytes) or workBudgetSpent. */
+        Failure take (juce::int64 bytes, juce::int64 work) noexcept;
+
         /** Gives back memory taken by tryToTake that is no longer held. */
         void giveBackBytes (juce::int64 bytes) noexcept;
 
-        juce::int64 getRemainingBytes() const noexcept { return remainingBytes; }
-        juce::int64 getRemainingWork() const noexcept { return remainingWork; }
+        juce::int64 getRemainingBytes() const noexcept;
+        juce::int64 getRemainingWork() const noexcept;
 
     private:
-        juce::int64 remainingBytes, remainingWork;
+        mutable std::mutex lock;
+        juce::int64 remainingBytes, remainingWork; // guarded by lock
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Budget)
     };

@@ -5,8 +5,8 @@
 /** The file-sharing service's share links, which name a page about a file rather than the file. */
 namespace ShareLink
 {
-    /** An address that mentions the service's domain, in any letter case, is turned into the
-        service's direct download, with its query replaced by "?dl=1"; any other address is
-        returned unchanged. */
+    /** An address whose host is the service's domain or a name under it, in any letter case, is
+        turned into the service's direct download, with its query replaced by "?dl=1"; any other
+        address is returned unchanged, whatever its path or query mention. */
     juce::String rewrite (const juce::String& address);
 }

@@ -1,5 +1,6 @@
 #include "HttpFetch.h"
 #include "HttpFetchSettings.h"
+#include "UnsafeCharacters.h"
 
 #include <curl/curl.h>
 
@@ -7,6 +8,8 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
 
 // Requests go to libcurl directly, configured as the framework configures it: the same user agent,
 // redirects, certificates checked; no time-out but the caller's deadline. The framework's own stream reports a refused
@@ -91,6 +94,8 @@ namespace HttpFetch
             CURL* handle = nullptr;
             juce::StringArray addresses; // the address asked for, then each a redirect led to
             bool stalled = false, headersTooLarge = false, codingRefused = false, deadlinePassed = false;
+            bool onlyCommonName = false;               // the certificate named its host in its subject alone
+            char libraryMessage[CURL_ERROR_SIZE] = {}; // libcurl's words for a failure (its error buffer)
 
             /** False when the transfer must stop. */
             bool check() noexcept
@@ -190,6 +195,79 @@ namespace HttpFetch
             }
 
             return watch.check() ? numBytes : 0;
+        }
+
+        /** True when libcurl's TLS is OpenSSL: its description of a certificate (CURLINFO_CERTINFO)
+        then lists the certificate's extensions, and its error buffer says why a handshake failed in
+        the words classifyTlsProblem knows. */
+        bool usesOpenSsl()
+        {
+            const auto* tls = curl_version_info (CURLVERSION_NOW)->ssl_version;
+            return tls != nullptr && std::strncmp (tls, "OpenSSL", 7) == 0;
+        }
+
+#if LIBCURL_VERSION_NUM >= 0x075000
+        /** Called once the connection is ready, before the request goes out. libcurl accepts a
+        certificate without any subject alternative name when its subject's common name is the
+        host; browsers have refused that for years, and so does the program. A reused connection
+        was looked at when it was made (libcurl then describes no certificate). */
+        int checkCertificate (void* userData, char*, char*, int, int) noexcept
+        {
+            auto& watch = *static_cast<TransferWatch*> (userData);
+            curl_certinfo* certificates = nullptr;
+
+            if (curl_easy_getinfo (watch.handle, CURLINFO_CERTINFO, &certificates) != CURLE_OK || certificates == nullptr
+                || certificates->num_of_certs < 1)
+                return CURL_PREREQFUNC_OK;
+
+            static constexpr char alternativeNames[] = "X509v3 Subject Alternative Name:";
+
+            for (auto* field = certificates->certinfo[0]; field != nullptr; field = field->next)
+                if (std::strncmp (field->data, alternativeNames, sizeof (alternativeNames) - 1) == 0)
+                    return CURL_PREREQFUNC_OK;
+
+            watch.onlyCommonName = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
+#endif
+
+        /** Why a handshake failed, from the TLS library's words (OpenSSL's, through libcurl's error
+        buffer); other when they are none of these. */
+        TlsProblem classifyTlsProblem (const char* message)
+        {
+            std::string text (message);
+            std::transform (text.begin(), text.end(), text.begin(), [] (char c) { return (char) std::tolower ((unsigned char) c); });
+
+            static const std::pair<const char*, TlsProblem> phrases[] = {
+                { "certificate has expired", TlsProblem::expired },
+                { "certificate is not yet valid", TlsProblem::notYetValid },
+                { "no alternative certificate subject name matches", TlsProblem::otherHost },
+                { "does not match target host name", TlsProblem::otherHost },
+                { "self-signed certificate", TlsProblem::selfSigned },
+                { "self signed certificate", TlsProblem::selfSigned },
+                { "unable to get local issuer certificate", TlsProblem::untrustedIssuer },
+                { "unable to get issuer certificate", TlsProblem::untrustedIssuer },
+                { "certificate revoked", TlsProblem::revoked },
+                { "key too weak", TlsProblem::weakKey },
+                { "key too small", TlsProblem::weakKey },
+                { "digest algorithm too weak", TlsProblem::weakSignature },
+                { "md too weak", TlsProblem::weakSignature },
+                { "unsupported protocol", TlsProblem::outdatedProtocol },
+                { "protocol version", TlsProblem::outdatedProtocol },
+                { "no protocols available", TlsProblem::outdatedProtocol },
+                { "legacy sigalg", TlsProblem::outdatedProtocol },
+                { "wrong version number", TlsProblem::notTls },
+                { "packet length too long", TlsProblem::notTls },
+                { "ssl_error_syscall", TlsProblem::closedInHandshake },
+                { "unexpected eof", TlsProblem::closedInHandshake },
+                { "connection reset", TlsProblem::closedInHandshake },
+            };
+
+            for (auto& [phrase, problem] : phrases)
+                if (text.find (phrase) != std::string::npos)
+                    return problem;
+
+            return TlsProblem::other;
         }
 
         Failure classify (CURLcode code, long status, bool bodyBegan)
@@ -298,7 +376,13 @@ namespace HttpFetch
                 && curl_easy_setopt (h, CURLOPT_XFERINFOFUNCTION, checkTransfer) == CURLE_OK
                 && curl_easy_setopt (h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK
                 && (extraCertificates.empty()
-                    || curl_easy_setopt (h, CURLOPT_CAINFO, extraCertificates.c_str()) == CURLE_OK);
+                    || curl_easy_setopt (h, CURLOPT_CAINFO, extraCertificates.c_str()) == CURLE_OK)
+#if LIBCURL_VERSION_NUM >= 0x075000
+                && (! usesOpenSsl()
+                    || (curl_easy_setopt (h, CURLOPT_CERTINFO, 1L) == CURLE_OK
+                        && curl_easy_setopt (h, CURLOPT_PREREQFUNCTION, checkCertificate) == CURLE_OK))
+#endif
+                ;
         }
     };
 
@@ -345,13 +429,20 @@ namespace HttpFetch
                               && curl_easy_setopt (handle, CURLOPT_XFERINFODATA, &watch) == CURLE_OK
                               && curl_easy_setopt (handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) limits.maxBodyBytes) == CURLE_OK
                               && curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, timeLeft) == CURLE_OK
-                              && curl_easy_setopt (handle, CURLOPT_FRESH_CONNECT, onFreshConnection ? 1L : 0L) == CURLE_OK;
+                              && curl_easy_setopt (handle, CURLOPT_FRESH_CONNECT, onFreshConnection ? 1L : 0L) == CURLE_OK
+#if LIBCURL_VERSION_NUM >= 0x075000
+                              && curl_easy_setopt (handle, CURLOPT_PREREQDATA, &watch) == CURLE_OK
+#endif
+                              && curl_easy_setopt (handle, CURLOPT_ERRORBUFFER, watch.libraryMessage) == CURLE_OK;
 
             if (! configured)
                 return fail (Failure::otherError);
 
             auto code = curl_easy_perform (handle);
             body.setSize (arriving.size);
+
+            // libcurl may write to its error buffer whenever it is called; this one ends here.
+            curl_easy_setopt (handle, CURLOPT_ERRORBUFFER, nullptr);
 
             long status = 0, numNewConnections = 0;
             curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
@@ -378,6 +469,14 @@ namespace HttpFetch
                 result.failure = Failure::deadlinePassed;
             else if (watch.stalled)
                 result.failure = Failure::stalled;
+            else if (watch.onlyCommonName)
+                result.failure = Failure::secureConnectionFailed;
+
+            if (result.failure == Failure::secureConnectionFailed)
+            {
+                result.tlsProblem = watch.onlyCommonName ? TlsProblem::onlyCommonName : classifyTlsProblem (watch.libraryMessage);
+                result.libraryMessage = UnsafeCharacters::readUtf8 (watch.libraryMessage, std::strlen (watch.libraryMessage));
+            }
 
             if (! result.succeeded())
                 body.reset();

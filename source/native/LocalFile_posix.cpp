@@ -44,6 +44,12 @@ namespace LocalFile
             }
         };
 
+        juce::String describeHardLink (nlink_t names)
+        {
+            return "is a hard link (a file with " + juce::String ((juce::int64) names)
+                   + " names, which may lie outside the catalogue's folder)";
+        }
+
         juce::String describeSize (size_t bytes)
         {
             return bytes % (1024 * 1024) == 0 ? juce::String ((juce::int64) (bytes >> 20)) + " MiB"
@@ -77,6 +83,11 @@ namespace LocalFile
         if (! S_ISREG (info.st_mode))
             return juce::String ("is not a regular file (") + describeKind (info.st_mode) + ")";
 
+        // A file with another name may be anyone's file linked in from outside: the folder is what
+        // its maker vouches for, and a hard link leaves no trace of where it leads.
+        if (info.st_nlink > 1)
+            return describeHardLink (info.st_nlink);
+
         // Without waiting, and without following a link put there since: what is opened must be
         // the file just looked at.
         Descriptor file;
@@ -90,6 +101,9 @@ namespace LocalFile
 
         if (! S_ISREG (opened.st_mode) || opened.st_ino != info.st_ino || opened.st_dev != info.st_dev)
             return "changed while it was opened";
+
+        if (opened.st_nlink > 1)
+            return describeHardLink (opened.st_nlink);
 
         if ((juce::uint64) opened.st_size > (juce::uint64) maxBytes)
             return "is larger than " + describeSize (maxBytes);

@@ -4,8 +4,8 @@ pictures from folders on this machine, records every request, and misbehaves on 
 
 Usage:
   catalogue_server.py --root DIR [--root DIR ...] [--port N] [--port-file FILE] [--log FILE]
-                      [--sent-log FILE] [--route FROM=TO ...] [--tls-cert CERT --tls-key KEY [--tls-port N]]
-                      [--resolve-relative [--public-base ADDRESS]]
+                      [--sent-log FILE] [--route FROM=TO ...] [--tls-cert CERT --tls-key KEY [--tls-port N]
+                      [--tls-weak] [--tls-only-1.0] [--tls-close-in-handshake]] [--resolve-relative [--public-base ADDRESS]]
 
 --port 0 (the default) takes a free port; --port-file receives the port once the server listens.
 It listens on 127.0.0.1 only. Standard library only. On Linux it ends when the process that started
@@ -13,7 +13,10 @@ it ends, however that ends (a test killed by its time-out, say), so that no serv
 
 With --tls-cert and --tls-key the server speaks HTTPS. With --tls-port as well it speaks plain
 HTTP on --port and HTTPS on --tls-port (0: a free one), and the port file gets both ports, the
-plain one on the first line, the secure one on the second.
+plain one on the first line, the secure one on the second. --tls-weak lets it serve a certificate
+the TLS library's security level refuses (a small key, a SHA-1 signature), --tls-only-1.0 makes it
+speak TLS 1.0 alone, and --tls-close-in-handshake makes it close each connection after the client's
+first handshake message.
 
 --resolve-relative turns every "Image URL" of a served file that is a relative address
 ("pictures/a.png") into an absolute one on this server ("http://127.0.0.1:<port>/pictures/a.png",
@@ -87,6 +90,7 @@ import threading
 import time
 import urllib.parse
 import zlib
+import warnings
 
 # An "Image URL" entry of a catalogue and its text (escapes included), and an address with a scheme.
 IMAGE_URL_VALUE = re.compile(rb'("Image URL"\s*:\s*")((?:[^"\\]|\\.)*)(")')
@@ -177,7 +181,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile = CountingWriter(self.wfile)
         self.handshakeFailed = False
 
-        if isinstance(self.request, ssl.SSLSocket):
+        if self.server.closeInHandshake:
+            # Reads the client's first handshake message, then closes without an answer.
+            try:
+                self.request.recv(4096)
+            except OSError:
+                pass
+            self.server.log.note("!tls-handshake-failed closed in the handshake", self.client_address[1])
+            self.handshakeFailed = True
+        elif isinstance(self.request, ssl.SSLSocket):
             try:
                 self.request.do_handshake()
             except (ssl.SSLError, OSError) as e:
@@ -539,11 +551,12 @@ class Server(http.server.ThreadingHTTPServer):
         self.stopping = stopping
         self.tlsPort = None
         self.publicBase = None
+        self.closeInHandshake = False
         super().__init__(address, Handler)
 
     def get_request(self):
         connection, address = self.socket.accept()
-        if self.tlsContext:
+        if self.tlsContext and not self.closeInHandshake:
             # The handshake happens on the request's own thread (Handler.setup), so that one
             # client that stalls cannot hold up the others.
             connection = self.tlsContext.wrap_socket(connection, server_side=True, do_handshake_on_connect=False)
@@ -576,6 +589,11 @@ def main():
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
     parser.add_argument("--tls-port", type=int, help="with --tls-cert: HTTP on --port and HTTPS on this port")
+    parser.add_argument("--tls-weak", action="store_true",
+                        help="with --tls-cert: also serve what the TLS library's security level refuses (keys too small, SHA-1)")
+    parser.add_argument("--tls-only-1.0", dest="tls_only_1_0", action="store_true", help="with --tls-cert: speak TLS 1.0 alone")
+    parser.add_argument("--tls-close-in-handshake", action="store_true",
+                        help="with --tls-cert: close every connection after the client's first handshake message")
     parser.add_argument("--resolve-relative", action="store_true",
                         help="serve catalogues with relative \"Image URL\"s made absolute on this server")
     parser.add_argument("--public-base", help="with --resolve-relative: the start of the addresses made absolute")
@@ -584,6 +602,13 @@ def main():
     tlsContext = None
     if args.tls_cert:
         tlsContext = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        if args.tls_weak or args.tls_only_1_0:
+            tlsContext.set_ciphers("DEFAULT:@SECLEVEL=0")
+        if args.tls_only_1_0:
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore", DeprecationWarning) # as it should be, but the point here
+                tlsContext.minimum_version = ssl.TLSVersion.TLSv1
+                tlsContext.maximum_version = ssl.TLSVersion.TLSv1
         tlsContext.load_cert_chain(args.tls_cert, args.tls_key)
 
     routes = dict(route.split("=", 1) for route in args.route)
@@ -601,6 +626,7 @@ def main():
 
     for server in servers:
         server.publicBase = args.public_base
+        server.closeInHandshake = bool(server.tlsContext) and args.tls_close_in_handshake
 
     ports = "".join("%d\n" % server.server_address[1] for server in servers)
     if args.port_file:

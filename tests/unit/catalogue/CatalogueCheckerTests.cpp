@@ -231,8 +231,8 @@ namespace
           "quillmoor-installer: picture {server}/trickle/100/noise.png: given up: stalled: fewer than 1 KiB received in 1 s (after HTTP 200)\n"
           "quillmoor-installer: picture {server}/drip/512/250/noise.png: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n"
           "quillmoor-installer: picture {server}/red.png: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n" },
-        // Pictures that fail after their decoding was charged keep their work charged: five 16-bit
-        // PNGs cut short spend the catalogue's work, the sixth is not decoded; and one whose work
+        // Pictures that fail after their decoding was charged keep their work charged: fifteen 16-bit
+        // PNGs cut short spend the catalogue's work, the sixteenth is not decoded; and one whose work
         // alone is beyond a picture's.
         { "decoding-work",
           R"({ "Main Banners": [], "Footers": [], "Plugins": [
@@ -242,9 +242,19 @@ namespace
                { "Name": "D", "Image URL": "big-16-bit-first-rows.png?n=3", "Product Page URL": "https://www.quillmoor.example/d", "MAC URL": "https://www.quillmoor.example/d.dmg" },
                { "Name": "E", "Image URL": "big-16-bit-first-rows.png?n=4", "Product Page URL": "https://www.quillmoor.example/e", "MAC URL": "https://www.quillmoor.example/e.dmg" },
                { "Name": "F", "Image URL": "big-16-bit-first-rows.png?n=5", "Product Page URL": "https://www.quillmoor.example/f", "MAC URL": "https://www.quillmoor.example/f.dmg" },
-               { "Name": "G", "Image URL": "big-16-bit-cut.png", "Product Page URL": "https://www.quillmoor.example/g", "MAC URL": "https://www.quillmoor.example/g.dmg" } ] })",
+               { "Name": "G", "Image URL": "big-16-bit-first-rows.png?n=6", "Product Page URL": "https://www.quillmoor.example/g", "MAC URL": "https://www.quillmoor.example/g.dmg" },
+               { "Name": "H", "Image URL": "big-16-bit-first-rows.png?n=7", "Product Page URL": "https://www.quillmoor.example/h", "MAC URL": "https://www.quillmoor.example/h.dmg" },
+               { "Name": "I", "Image URL": "big-16-bit-first-rows.png?n=8", "Product Page URL": "https://www.quillmoor.example/i", "MAC URL": "https://www.quillmoor.example/i.dmg" },
+               { "Name": "J", "Image URL": "big-16-bit-first-rows.png?n=9", "Product Page URL": "https://www.quillmoor.example/j", "MAC URL": "https://www.quillmoor.example/j.dmg" },
+               { "Name": "K", "Image URL": "big-16-bit-first-rows.png?n=10", "Product Page URL": "https://www.quillmoor.example/k", "MAC URL": "https://www.quillmoor.example/k.dmg" },
+               { "Name": "L", "Image URL": "big-16-bit-first-rows.png?n=11", "Product Page URL": "https://www.quillmoor.example/l", "MAC URL": "https://www.quillmoor.example/l.dmg" },
+               { "Name": "M", "Image URL": "big-16-bit-first-rows.png?n=12", "Product Page URL": "https://www.quillmoor.example/m", "MAC URL": "https://www.quillmoor.example/m.dmg" },
+               { "Name": "N", "Image URL": "big-16-bit-first-rows.png?n=13", "Product Page URL": "https://www.quillmoor.example/n", "MAC URL": "https://www.quillmoor.example/n.dmg" },
+               { "Name": "O", "Image URL": "big-16-bit-first-rows.png?n=14", "Product Page URL": "https://www.quillmoor.example/o", "MAC URL": "https://www.quillmoor.example/o.dmg" },
+               { "Name": "P", "Image URL": "big-16-bit-first-rows.png?n=15", "Product Page URL": "https://www.quillmoor.example/p", "MAC URL": "https://www.quillmoor.example/p.dmg" },
+               { "Name": "Q", "Image URL": "big-16-bit-cut.png", "Product Page URL": "https://www.quillmoor.example/q", "MAC URL": "https://www.quillmoor.example/q.dmg" } ] })",
           nullptr,
-          "info catalogue: 0 main banners, 0 footers, 7 plug-ins\n"
+          "info catalogue: 0 main banners, 0 footers, 17 plug-ins\n"
           "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
           "warning Footers: empty: the footer band shows a turning spinner for good\n"
           "error Plugins[0].\"Image URL\": not shown: damaged PNG data\n"
@@ -252,18 +262,38 @@ namespace
           "error Plugins[2].\"Image URL\": not shown: damaged PNG data\n"
           "error Plugins[3].\"Image URL\": not shown: damaged PNG data\n"
           "error Plugins[4].\"Image URL\": not shown: damaged PNG data\n"
-          "error Plugins[5].\"Image URL\": not shown: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 90 million of 1600 million left\n"
-          "error Plugins[6].\"Image URL\": not shown: too much decoding work: 16384 x 4096 pixels in PNG takes 604 million pixel passes (the limit is 360 million pixel passes a picture, and 500 JPEG scans)\n"
-          "info catalogue: 0 of 7 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "warning catalogue: every customer downloads 801176 bytes (782.4 KiB): the catalogue's 1483 and the pictures' 799693; the pictures take 0.3 s at 20 Mbit/s and 3.2 s at 2 Mbit/s, of the 3 s they have: on a slow line the pictures still on their way then are never shown\n"
-          "7 errors, 3 warnings\n",
+          "error Plugins[5].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[6].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[7].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[8].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[9].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[10].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[11].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[12].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[13].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[14].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[15].\"Image URL\": not shown: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 270 million of 4800 million left\n"
+          "error Plugins[16].\"Image URL\": not shown: too much decoding work: 16384 x 4096 pixels in PNG takes 604 million pixel passes (the limit is 360 million pixel passes a picture, and 500 JPEG scans)\n"
+          "info catalogue: 0 of 17 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "warning catalogue: every customer downloads 811842 bytes (792.8 KiB): the catalogue's 3549 and the pictures' 808293; the pictures take 0.3 s at 20 Mbit/s and 3.2 s at 2 Mbit/s, of the 3 s they have: on a slow line the pictures still on their way then are never shown\n"
+          "17 errors, 3 warnings\n",
           1,
           "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=0: damaged PNG data\n"
           "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=1: damaged PNG data\n"
           "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=2: damaged PNG data\n"
           "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=3: damaged PNG data\n"
           "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=4: damaged PNG data\n"
-          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=5: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 90 million of 1600 million left\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=5: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=6: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=7: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=8: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=9: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=10: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=11: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=12: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=13: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=14: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=15: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 270 million of 4800 million left\n"
           "quillmoor-installer: picture {server}/big-16-bit-cut.png: too much decoding work: 16384 x 4096 pixels in PNG takes 604 million pixel passes (the limit is 360 million pixel passes a picture, and 500 JPEG scans)\n" },
 
         // C0 and C1 controls (CSI among them), a right-to-left override, a line separator and an

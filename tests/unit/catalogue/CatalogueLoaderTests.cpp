@@ -317,6 +317,33 @@ TEST_F (CatalogueLoading, PicturesBeyondTheCataloguesBudgetArriveWithoutThem)
     EXPECT_EQ (server.getRequests().size(), 7);
 }
 
+// A real catalogue of large pictures is shown whole: 170 plug-ins with 1024 x 1024 pictures (140
+// progressive JPEGs of ten scans, and ten each of 16-bit and 8-bit PNG and baseline JPEG) and four
+// banners 2560 pixels wide, 1800 million pixel passes of decoding work; 200 plug-ins of 16-bit PNG
+// once lost 31 of their pictures to the work bound.
+TEST_F (CatalogueLoading, ARealCatalogueOfLargePicturesIsShownWhole)
+{
+    juce::StringArray plugins;
+    plugins.addArray (makePictureAddresses (server, "/big-plasma-progressive.jpg", "plugin", 140));
+
+    for (auto* picture : { "/big-plasma-16.png", "/big-plasma-8.png", "/big-plasma.jpg" })
+        plugins.addArray (makePictureAddresses (server, picture, "plugin", 10));
+
+    const auto banners = makePictureAddresses (server, "/big-plasma-banner.png", "banner", 2);
+    writeFile ("catalogue.json", makeCatalogue (banners, banners, plugins));
+    auto records = load ("/catalogue.json");
+
+    ASSERT_NE (records, nullptr);
+    ASSERT_EQ (records->plugins.size(), 170);
+
+    for (auto* list : { &records->mainBanners, &records->footers })
+        for (auto* banner : *list)
+            EXPECT_EQ (banner->image.getBounds(), Rect (0, 0, 2560, 800));
+
+    for (int i = 0; i < records->plugins.size(); ++i)
+        EXPECT_EQ (records->plugins[i]->image.getBounds(), Rect (0, 0, 1024, 1024)) << plugins[i];
+}
+
 // No time-out cuts the wait short: the worker still waits for the answer well after any time-out
 // would have given up, and gives up only when less than the minimum rate has arrived in a whole
 // stall window (the test's 5 s here, 30 s in the program). Its caller then hears of the failure.
@@ -336,6 +363,34 @@ TEST_F (CatalogueLoading, AServerThatNeverAnswersIsGivenUpOnlyAfterTheStallWindo
     EXPECT_EQ (told->numFailed, 1);
     EXPECT_EQ (told->numDelivered, 0);
     EXPECT_EQ (server.getRequests().size(), 1);
+}
+
+// A catalogue kept just above the minimum rate never stalls, yet would take hours (one sent at
+// 1,100 bytes every 29 s, 4 MB long, would take 30): it has a time of its own from its request,
+// after which it has failed, as for any other reason (the test's 2 s here, 3 minutes in the program).
+TEST_F (CatalogueLoading, ACatalogueKeptJustAboveTheMinimumRateFailsAtItsOwnDeadline)
+{
+    const ShortWindows windows ({}, std::chrono::seconds (1));
+
+    struct ShortCatalogueTime
+    {
+        ShortCatalogueTime() { CatalogueReading::TestSettings::setCatalogueTimeLimit (std::chrono::seconds (2)); }
+        ~ShortCatalogueTime() { CatalogueReading::TestSettings::setCatalogueTimeLimit ({}); }
+    } const catalogueTime;
+
+    // 4,194,000 bytes, announced, sent 1,100 bytes every 250 ms: 16 minutes.
+    writeFile ("long.json", "{" + juce::String::repeatedString (" ", 4194000 - 2) + "}");
+    const juce::String path ("/drip/1100/250/long.json");
+
+    HttpFetch::Session session;
+    auto body = CatalogueReading::fetchCatalogue (address (path), session);
+    EXPECT_TRUE (body.bytes.isEmpty());
+    EXPECT_EQ (body.failure, "not fetched in time: the catalogue had not arrived 2 s after it was requested, the time it has "
+                             "(its body was still on its way after HTTP 200)");
+
+    auto told = loadInBackground (path);
+    EXPECT_EQ (told->numFailed, 1);
+    EXPECT_EQ (told->numDelivered, 0);
 }
 
 // One picture server falling silent costs that picture, not the run.

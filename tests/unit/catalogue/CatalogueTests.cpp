@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 #include "JsonTreeMeasure.h"
+#include "LinkOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -465,10 +466,21 @@ TEST (TrailingCommas, AreFoundOutsideTextsOnlyWithTheirLineAndColumn)
 }
 
 // The framework's reader refuses a whole document over one escaped NUL, and a NUL would cut a text
-// or an address short: each becomes U+FFFD, and nothing else changes.
-TEST (ParseCatalogue, ReadsEscapedNulsAsReplacementCharacters)
+// or an address short: each becomes U+FFFD. A character beyond U+FFFF escaped as its surrogate
+// pair (as Python's and PHP's JSON writers do by default) is that one character, where the reader
+// kept two lone surrogates. Nothing else changes.
+TEST (ParseCatalogue, ReadsEscapedNulsAsReplacementCharactersAndSurrogatePairsAsOneCharacter)
 {
     const std::pair<const char*, const char*> cases[] = {
+        { R"({"a":"\ud83d\ude00"})", "{\"a\":\"\xf0\x9f\x98\x80\"}" },
+        { R"(["x\uD834\uDD1Ey"])", "[\"x\xf0\x9d\x84\x9ey\"]" },
+        { R"(["\udbff\udfff\ud800\udc00"])", "[\"\xf4\x8f\xbf\xbf\xf0\x90\x80\x80\"]" },
+        { R"(["\ud83d"])", R"(["\ud83d"])" },             // lone: kept, refused later
+        { R"(["\ude00\ud83d"])", R"(["\ude00\ud83d"])" }, // the wrong way round
+        { R"(["\ud83d\u0041"])", R"(["\ud83d\u0041"])" }, // a high one before another character
+        { R"(["\ud83d\ud83d\ude00"])", "[\"\\ud83d\xf0\x9f\x98\x80\"]" },
+        { R"(["\\ud83d\ude00"])", R"(["\\ud83d\ude00"])" }, // an escaped backslash, then text and a lone one
+        { R"(["\ud83d\ude0"])", R"(["\ud83d\ude0"])" },     // cut short
         { R"({"a":"x\u0000y"})", R"({"a":"x\ufffdy"})" },
         { R"(["\u0000\u0000"])", R"(["\ufffd\ufffd"])" },
         { R"({"a":"\\u0000"})", R"({"a":"\\u0000"})" }, // an escaped backslash, then text
@@ -480,13 +492,20 @@ TEST (ParseCatalogue, ReadsEscapedNulsAsReplacementCharacters)
     };
 
     for (auto& [input, expected] : cases)
-        EXPECT_STREQ (replaceNulEscapes (input).toRawUTF8(), expected) << input;
+        EXPECT_STREQ (replaceSpecialEscapes (input).toRawUTF8(), expected) << input;
 
     Lists lists;
     ASSERT_TRUE (lists.parse (R"({"Plugins":[{"Name":"Fern\u0000wave","Image URL":"https://a.example/p.png\u0000.evil.example/x.png"}]})"));
     ASSERT_EQ (lists.plugins.size(), 1);
     EXPECT_EQ (lists.plugins[0]->name, juce::String::fromUTF8 ("Fern\xef\xbf\xbdwave"));
     EXPECT_EQ (lists.plugins[0]->imageUrl.toString (true), juce::String::fromUTF8 ("https://a.example/p.png\xef\xbf\xbd.evil.example/x.png"));
+
+    Lists emoji;
+    ASSERT_TRUE (emoji.parse (R"({"Plugins":[{"Name":"Fern\ud83d\ude00wave","Product Page URL":"https://a.example/\ud83d\ude00"}]})"));
+    ASSERT_EQ (emoji.plugins.size(), 1);
+    EXPECT_EQ (emoji.plugins[0]->name, juce::String::fromUTF8 ("Fern\xf0\x9f\x98\x80wave"));
+    EXPECT_EQ (emoji.plugins[0]->name.length(), 9);
+    EXPECT_EQ (LinkOpener::checkAddress (emoji.plugins[0]->productPageUrl.toString (true)), LinkOpener::Refusal::none);
 }
 
 // The text ends at its first NUL, as the worker makes it from the body, and at its last byte. The

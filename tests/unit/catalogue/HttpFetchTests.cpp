@@ -25,6 +25,62 @@ namespace
         ~ExtraTrust() { HttpFetch::TestSettings::setExtraTrustedCertificates ({}); }
     };
 
+    bool runOpenssl (const juce::StringArray& arguments)
+    {
+        juce::ChildProcess openssl;
+        juce::StringArray command { QUILLMOOR_OPENSSL };
+        command.addArray (arguments);
+        return openssl.start (command, 0) && openssl.waitForProcessToFinish (60000) && openssl.getExitCode() == 0;
+    }
+
+    /** A certificate authority of the test's own, and the certificates it signs. */
+    class TestAuthority
+    {
+    public:
+        explicit TestAuthority (const juce::File& folderToUse) : folder (folderToUse)
+        {
+            folder.getChildFile ("index.txt").create();
+            folder.getChildFile ("serial").replaceWithText ("01\n");
+            const juce::StringArray configuration { "[ ca ]", "default_ca = test", "[ test ]",
+                                                    "database = " + path ("index.txt"),
+                                                    "new_certs_dir = " + folder.getFullPathName(),
+                                                    "serial = " + path ("serial"),
+                                                    "policy = anything", "copy_extensions = copy", "unique_subject = no",
+                                                    "[ anything ]", "commonName = supplied" };
+            folder.getChildFile ("ca.cnf").replaceWithText (configuration.joinIntoString ("\n") + "\n");
+            made = runOpenssl ({ "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                                 "-keyout", path ("ca.key"), "-out", getCertificate().getFullPathName(), "-days", "2", "-subj", "/CN=Test authority" });
+        }
+
+        juce::File getCertificate() const { return folder.getChildFile ("ca.pem"); }
+
+        /** Signs a certificate and its key (name.pem, name.key): the key's kind ("ec" or "rsa:1024"),
+            the subject alternative name (none when empty), the time it is valid (openssl's
+            YYYYMMDDHHMMSSZ) and the hash it is signed with. */
+        bool sign (const juce::String& name, const juce::String& key, const juce::String& commonName, const juce::String& alternativeName,
+                   const juce::String& from, const juce::String& until, const juce::String& hash) const
+        {
+            juce::StringArray request { "req", "-new", "-newkey", key, "-nodes", "-keyout", path (name + ".key"), "-out", path (name + ".csr"),
+                                        "-subj", "/CN=" + commonName };
+
+            if (key == "ec")
+                request.addArray ({ "-pkeyopt", "ec_paramgen_curve:prime256v1" });
+
+            if (alternativeName.isNotEmpty())
+                request.addArray ({ "-addext", "subjectAltName=" + alternativeName });
+
+            return made && runOpenssl (request)
+                   && runOpenssl ({ "ca", "-batch", "-config", path ("ca.cnf"), "-cert", getCertificate().getFullPathName(), "-keyfile", path ("ca.key"),
+                                    "-in", path (name + ".csr"), "-out", path (name + ".pem"), "-startdate", from, "-enddate", until, "-md", hash, "-notext" });
+        }
+
+        juce::String path (const juce::String& name) const { return folder.getChildFile (name).getFullPathName(); }
+
+    private:
+        juce::File folder;
+        bool made = false;
+    };
+
     /** What a picture may cost: its body's cap, no deadline. */
     const HttpFetch::Limits pictureLimits { CatalogueReading::maxPictureBytes };
 
@@ -93,6 +149,33 @@ TEST (HttpFetch, EncodesOnlyWhatCannotStandInAnAddress)
     // Encoding what it gives changes nothing more.
     for (auto& [address, requested] : cases)
         EXPECT_EQ (HttpFetch::makeRequestable (requested), juce::String (requested)) << requested;
+
+    // A host name in Unicode goes as IDNA, the rest as before; one that shows other labels than
+    // IDNA reads, or holds an unseen character, is encoded with the rest, which no request can use.
+    EXPECT_EQ (HttpFetch::makeRequestable (juce::CharPointer_UTF8 ("https://u@B\u00dccher.example:8443/b\u00fccher?q=\u00e4")),
+               "https://u@xn--bcher-kva.example:8443/b%C3%BCcher?q=%C3%A4");
+    EXPECT_EQ (HttpFetch::makeRequestable (juce::CharPointer_UTF8 ("https://exa\u3002mple.com/")), "https://exa%E3%80%82mple.com/");
+    EXPECT_EQ (HttpFetch::makeRequestable (juce::CharPointer_UTF8 ("https://ex\ufe0fample.com/")), "https://ex%EF%B8%8Fample.com/");
+
+    const std::pair<const char*, const char*> hosts[] = {
+        { "example.org", "example.org" },
+        { "b\u00fccher.example", "xn--bcher-kva.example" },
+        { "\u4f8b\u3048.\u30c6\u30b9\u30c8", "xn--r8jz45g.xn--zckzah" },
+        { "m\u00fcnchen-\u00e4rzte.de", "xn--mnchen-rzte-r8a91a.de" },
+        { "\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444", "xn--e1afmkfd.xn--p1ai" },
+        { "exa\uff0fmple.com", "" }, // a fullwidth solidus
+        { "exa\u2024mple.com", "" }, // a one dot leader
+        { "ex\u3164ample.com", "" }, // a Hangul filler
+    };
+
+    for (auto& [host, sent] : hosts)
+        EXPECT_EQ (HttpFetch::toNetworkHostName (juce::CharPointer_UTF8 (host)), juce::String (sent)) << host;
+
+    // A build with libidn2 judges the name as IDNA 2008 does: a snowman is no letter of a name.
+    if (HttpFetch::judgesInternationalNames())
+    {
+        EXPECT_EQ (HttpFetch::toNetworkHostName (juce::CharPointer_UTF8 ("\u2603.example")), juce::String());
+    }
 }
 
 // The reasons a later report can give; the program itself only tells success from failure. Each
@@ -248,4 +331,75 @@ TEST (HttpFetch, DownloadsOverHttpsOnlyFromTheCertifiedHost)
     // The refused connections never got as far as a request.
     auto requests = server.getRequests();
     EXPECT_EQ (std::count (requests.begin(), requests.end(), juce::String ("/red.png")), 2) << requests.joinIntoString ("\n");
+}
+
+// Each way a secure connection fails says which: the program's standard error and the checker word
+// it from what the TLS library said, where all once read "certificate or TLS". A certificate that
+// names its host only as its subject's common name is refused, as browsers refuse it.
+TEST (HttpFetchOverHttps, SaysWhyASecureConnectionFailed)
+{
+    TemporaryFolder folder;
+    const TestAuthority authority (folder.getFolder());
+    const ExtraTrust trust (authority.getCertificate());
+
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        const char* commonName;
+        const char* alternativeName;
+        const char* from;
+        const char* until;
+        const char* hash;
+        juce::StringArray serverOptions;
+        const char* reason; // nullptr: fetched
+    };
+
+    const char* now = "20250101000000Z";
+    const char* later = "20400101000000Z";
+    const Case cases[] = {
+        { "sound", "ec", "127.0.0.1", "IP:127.0.0.1", now, later, "sha256", {}, nullptr },
+        { "expired", "ec", "127.0.0.1", "IP:127.0.0.1", "20200101000000Z", "20210101000000Z", "sha256", {}, "the server's certificate has expired" },
+        { "not-yet-valid", "ec", "127.0.0.1", "IP:127.0.0.1", later, "20410101000000Z", "sha256", {}, "the server's certificate is not valid yet (or this machine's clock is behind)" },
+        { "other-host", "ec", "other.example", "DNS:other.example", now, later, "sha256", {}, "the server's certificate is for another host" },
+        { "common-name-only", "ec", "127.0.0.1", "", now, later, "sha256", {}, "the server's certificate names its host only as its subject's common name, without a subject alternative name, which browsers refuse too" },
+        { "weak-key", "rsa:1024", "127.0.0.1", "IP:127.0.0.1", now, later, "sha256", { "--tls-weak" }, "the server's certificate has a key too weak to be trusted" },
+        { "sha-1", "ec", "127.0.0.1", "IP:127.0.0.1", now, later, "sha1", { "--tls-weak" }, "the server's certificate is signed with a weak hash (SHA-1 or MD5)" },
+        { "tls-1.0", "ec", "127.0.0.1", "IP:127.0.0.1", now, later, "sha256", { "--tls-only-1.0" }, "the server offers only an outdated TLS (version 1.0 or 1.1, or SHA-1 signatures)" },
+        { "closed-in-handshake", "ec", "127.0.0.1", "IP:127.0.0.1", now, later, "sha256", { "--tls-close-in-handshake" }, "the connection closed during the TLS handshake" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (authority.sign (c.name, c.key, c.commonName, c.alternativeName, c.from, c.until, c.hash));
+
+        juce::StringArray options { "--tls-cert", authority.path (juce::String (c.name) + ".pem"), "--tls-key", authority.path (juce::String (c.name) + ".key") };
+        options.addArray (c.serverOptions);
+        TestServer server ({ getFixture ({}) }, TestServer::Scheme::https, options);
+        ASSERT_TRUE (server.isListening()) << server.getStartupProblem();
+
+        juce::MemoryBlock body;
+        auto result = fetchResult (server.getUrl ("/red.png"), body);
+
+        if (c.reason == nullptr)
+        {
+            EXPECT_EQ (result.failure, HttpFetch::Failure::none) << CatalogueReading::describeAnswer (result);
+            continue;
+        }
+
+        EXPECT_EQ (result.failure, HttpFetch::Failure::secureConnectionFailed);
+        EXPECT_EQ (CatalogueReading::describeAnswer (result), juce::String ("secure connection failed: ") + c.reason) << result.libraryMessage;
+        EXPECT_FALSE (server.getRequests().contains ("/red.png")) << "no request went out";
+    }
+
+    // The test server's own certificate, which no one trusts, and plain HTTP at an https address.
+    TestServer selfSigned (juce::Array<juce::File> { getFixture ({}) }, TestServer::Scheme::https), plain (juce::Array<juce::File> { getFixture ({}) });
+    ASSERT_TRUE (selfSigned.isListening() && plain.isListening());
+    juce::MemoryBlock body;
+
+    EXPECT_EQ (CatalogueReading::describeAnswer (fetchResult (selfSigned.getUrl ("/red.png"), body)),
+               "secure connection failed: the server's certificate is self-signed: no authority this machine trusts vouches for it");
+    EXPECT_EQ (CatalogueReading::describeAnswer (fetchResult (plain.getUrl ("/red.png").replace ("http://", "https://"), body)),
+               "secure connection failed: the server does not speak TLS there (plain HTTP at an https address?)");
 }

@@ -1,5 +1,6 @@
 #include "LaunchRecorder.h"
 #include "TestHelpers.h"
+#include "HttpFetch.h"
 #include "LinkOpener.h"
 
 #include <gtest/gtest.h>
@@ -80,10 +81,26 @@ TEST (LinkOpener, OpensOnlyAbsoluteWebAddresses)
         { "https://b\u00fccher.example/", true },
         { "https://xn--bcher-kva.example/", true },
         { "https://\u4f8b\u3048.\u30c6\u30b9\u30c8/", true },
+        // Names in Unicode that are no valid IDNA names, or whose dots and slashes IDNA reads as
+        // other labels than a reader sees.
+        { "https://exa\U000e0061mple.com/", false },
+        { "https://ex\u3164ample.com/", false },
+        { "https://exa\u3002mple.com/", false },
+        { "https://exa\uff0emple.com/", false },
+        { "https://exa\u2024mple.com/", false },
+        { "https://exa\uff0fmple.com/", false },
+        { "https://exa\u2044mple.com/", false },
     };
 
     for (auto& [text, openable] : cases)
         EXPECT_EQ (LinkOpener::isOpenableAddress (juce::String (juce::CharPointer_UTF8 (text))), openable) << text;
+
+    // Where this build converts names in Unicode (libidn2), one that is no IDNA 2008 name is refused
+    // too, as the fetch refuses it.
+    if (HttpFetch::judgesInternationalNames())
+    {
+        EXPECT_FALSE (LinkOpener::isOpenableAddress (juce::CharPointer_UTF8 ("https://\u2603.example/")));
+    }
 
     // Up to the bound, counted in bytes of UTF-8.
     const juce::String start ("https://example.org/");

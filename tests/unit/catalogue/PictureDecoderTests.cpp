@@ -333,7 +333,8 @@ TEST (PictureDecoder, PicturesAreChargedToTheirBudgetAndRefusedBeyondIt)
 
 // Decoding work is charged from the headers and never given back, not even by a picture that fails
 // after it was charged: however a catalogue's pictures are made, its decoding stays within the
-// catalogue's work (about 10 s here), where thirteen damaged 16-bit PNGs once took 22 s.
+// catalogue's work (about 30 s here), where thirteen damaged 16-bit PNGs once took 22 s each giving
+// its share back.
 TEST (PictureDecoder, ACataloguesDecodingWorkIsChargedOnceAndNeverGivenBack)
 {
     using F = PictureDecoder::Failure;
@@ -342,15 +343,15 @@ TEST (PictureDecoder, ACataloguesDecodingWorkIsChargedOnceAndNeverGivenBack)
     auto damaged = load ("big-16-bit-first-rows.png");
     const auto workEach = (juce::int64) 16384 * 2048 * PictureDecoder::deepPngPasses;
     const auto admitted = (int) (PictureDecoder::maxDecodingWorkPerCatalogue / workEach);
-    ASSERT_EQ (admitted, 5);
+    ASSERT_EQ (admitted, 15);
 
     PictureDecoder::Budget catalogue;
     juce::Array<F> failures;
 
-    for (int i = 0; i < 13; ++i)
+    for (int i = 0; i < admitted + 3; ++i)
         failures.add (PictureDecoder::decode (damaged.getData(), damaged.getSize(), catalogue).failure);
 
-    for (int i = 0; i < 13; ++i)
+    for (int i = 0; i < admitted + 3; ++i)
         EXPECT_EQ (failures[i], i < admitted ? F::damaged : F::workBudgetSpent) << i;
 
     EXPECT_EQ (catalogue.getRemainingBytes(), PictureDecoder::maxBytesPerCatalogue) << "memory is given back";
@@ -364,6 +365,45 @@ TEST (PictureDecoder, ACataloguesDecodingWorkIsChargedOnceAndNeverGivenBack)
         EXPECT_EQ (PictureDecoder::decode (red.getData(), red.getSize(), forTwo).failure, expected);
 
     EXPECT_EQ (forTwo.getRemainingWork(), 0);
+}
+
+// What a picture holds beside its pixels (text, profiles, Exif, comments, application data, chunks
+// no one knows) is stepped over without being read, inflated or kept, and costs its bytes in work:
+// a 1 x 1 PNG whose text inflated to 7.9 GB once took 7.4 GB of memory and 30 s to decode.
+TEST (PictureDecoder, DataBesideThePixelsIsSteppedOverUnreadAndChargedByTheByte)
+{
+    using F = PictureDecoder::Failure;
+
+    // Each picture is the plain one with the data added before its pixels.
+    const std::pair<const char*, const char*> cases[] = {
+        { "ancillary-chunks.png", "red.png" },      // zTXt, iTXt, iCCP inflating to 7.9 MB each; sPLT, eXIf, tEXt, unknown
+        { "big-text-chunks.png", "one-pixel.png" }, // 1,000 zTXt chunks inflating to 7.9 MB each
+        { "ancillary-blocks.gif", "blue.gif" },     // comment and application extensions, of one-byte blocks too
+        { "ancillary-markers.jpg", "green.jpg" },   // APP0 to APP15, COM and stray bytes
+    };
+
+    for (auto& [fixture, plain] : cases)
+    {
+        SCOPED_TRACE (fixture);
+        auto data = load (fixture), plainData = load (plain);
+        ASSERT_FALSE (data.isEmpty());
+
+        PictureDecoder::Budget budget, plainBudget;
+        auto result = PictureDecoder::decode (data.getData(), data.getSize(), budget);
+        auto plainResult = PictureDecoder::decode (plainData.getData(), plainData.getSize(), plainBudget);
+        ASSERT_EQ (result.failure, F::none) << PictureDecoder::describe (result.failure);
+        ASSERT_EQ (plainResult.failure, F::none);
+        EXPECT_EQ (result.image.getBounds(), plainResult.image.getBounds());
+        EXPECT_EQ (getLargestDifference (result.image, plainResult.image), 0);
+
+        // Each added byte, and nothing else, is charged its pass, before the picture is read.
+        const auto addedWork = (juce::int64) (data.getSize() - plainData.getSize()) * PictureDecoder::passesPerSteppedOverByte;
+        EXPECT_EQ (plainBudget.getRemainingWork() - budget.getRemainingWork(), addedWork);
+
+        PictureDecoder::Budget tooLittleWork (1024 * 1024, addedWork - 1);
+        EXPECT_EQ (PictureDecoder::decode (data.getData(), data.getSize(), tooLittleWork).failure, F::workBudgetSpent);
+        EXPECT_EQ (tooLittleWork.getRemainingWork(), addedWork - 1);
+    }
 }
 
 // Every way of cutting a picture short and every single damaged byte. A cut picture is refused, or
@@ -458,4 +498,26 @@ TEST (ImageFetch, DecodesPngSuiteFilesOrRefusesTheCorruptOnes)
     }
 
     EXPECT_EQ (server.getRequests().size(), files.size());
+}
+
+// An interlaced picture is the same picture as its plain twin, whatever its depth: 16-bit ones once
+// came out scrambled.
+TEST (PictureDecoder, InterlacedPngSuitePicturesMatchTheirPlainTwins)
+{
+    auto suite = juce::File (QUILLMOOR_CORPORA_DIR).getChildFile ("pngsuite/png");
+    auto interlaced = suite.findChildFiles (juce::File::findFiles, false, "basi*.png");
+    ASSERT_GE (interlaced.size(), 15);
+
+    for (auto& file : interlaced)
+    {
+        SCOPED_TRACE (file.getFileName());
+        juce::MemoryBlock data, plainData;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        ASSERT_TRUE (suite.getChildFile (file.getFileName().replace ("basi", "basn")).loadFileAsData (plainData));
+
+        auto image = decode (data), plain = decode (plainData);
+        ASSERT_TRUE (image.isValid());
+        ASSERT_TRUE (plain.isValid());
+        EXPECT_EQ (getLargestDifference (image, plain), 0);
+    }
 }

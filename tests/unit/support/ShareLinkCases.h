@@ -1,8 +1,8 @@
 #pragma once
 
 /** The share-link rewrite, as host-and-path texts: the pure test puts "https://" in front, the
-    served test puts the test server's address in front, so that the host becomes part of the path
-    the server sees. */
+    served test "http://", requested through the test server as the proxy, which sees the whole
+    address. */
 struct RewriteCase
 {
     const char* address;
@@ -23,8 +23,20 @@ inline const RewriteCase rewriteCases[] = {
     { "www.Dropbox.com/s/abc123/red.png", "www.Dropbox.com/s/abc123/red.png?dl=1" },
     // The download host does not contain the bare domain: unchanged, query included.
     { "dl.dropboxusercontent.com/s/abc123/red.png?dl=0&x=1", "dl.dropboxusercontent.com/s/abc123/red.png?dl=0&x=1" },
-    // Any host whose text mentions the domain, even in its query, is rewritten.
-    { "cdn.example.com/pics/red.png?from=dropbox.com&v=2", "cdn.example.com/pics/red.png?dl=1" },
+    // Only the host counts: an address that names the domain in its query or path, or in a host
+    // that merely ends in it, is someone else's, fetched as written (a signed address keeps its query).
+    { "cdn.example.com/pics/red.png?from=dropbox.com&v=2", "cdn.example.com/pics/red.png?from=dropbox.com&v=2" },
+    { "cdn.example.com/fernwave.png?X-Amz-Signature=abc&note=moved-from-dropbox.com",
+      "cdn.example.com/fernwave.png?X-Amz-Signature=abc&note=moved-from-dropbox.com" },
+    { "cdn.example.com/www.dropbox.com/red.png?v=2", "cdn.example.com/www.dropbox.com/red.png?v=2" },
+    { "notdropbox.com/red.png?v=2", "notdropbox.com/red.png?v=2" },
+    { "dropbox.com.example.net/red.png?v=2", "dropbox.com.example.net/red.png?v=2" },
+    { "user:dropbox.com@cdn.example.com/red.png?v=2", "user:dropbox.com@cdn.example.com/red.png?v=2" },
+    // Any name under the domain, with a port, a user or a final dot, is the service's.
+    { "photos.dropbox.com/red.png?v=2", "photos.dropbox.com/red.png?dl=1" },
+    { "www.dropbox.com:443/s/a/red.png?dl=0", "dl.dropboxusercontent.com:443/s/a/red.png?dl=1" },
+    { "me@www.dropbox.com/s/a/red.png", "me@dl.dropboxusercontent.com/s/a/red.png?dl=1" },
+    { "DropBox.Com./s/a/red.png?dl=0", "DropBox.Com./s/a/red.png?dl=1" },
     // Everything from the first "?" goes; every www host is replaced.
     { "www.dropbox.com/s/a/red.png?dl=0?again", "dl.dropboxusercontent.com/s/a/red.png?dl=1" },
     { "www.dropbox.com/www.dropbox.com/red.png", "dl.dropboxusercontent.com/dl.dropboxusercontent.com/red.png?dl=1" },
