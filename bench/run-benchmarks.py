@@ -6,8 +6,9 @@ machine, the date and the commands, to a Markdown file.
                     [--before BUILD]
 
 Needs an X display (scripts/bench.sh provides a private Xvfb one) and the benchmark build folder
-(-DQUILLMOOR_BUILD_BENCHMARKS=ON). Each catalogue, the demo's and a generated one of 3 banners, 2
-footers and 40 plug-ins, is served from 127.0.0.1 by tests/server/catalogue_server.py. Every figure
+(-DQUILLMOOR_BUILD_BENCHMARKS=ON). Each catalogue, the demo's, a generated one of 3 banners, 2
+footers and 40 plug-ins and the tests' script table (names and descriptions in every script the
+tests read back), is served from 127.0.0.1 by tests/server/catalogue_server.py. Every figure
 is a median of N runs; a ratio is the median of the ratios of runs taken side by side (program,
 floor, program, floor, ...), so that the machine's drift between runs does not enter it.
 
@@ -100,6 +101,20 @@ class Catalogue:
 
     def describe(self):
         return "%s: %d banners, %d footers, %d plug-ins" % (self.name, self.numBanners, self.numFooters, self.numPlugins)
+
+
+def makeScriptsCatalogue(source, folder):
+    """The tests' script table (names and descriptions in Latin, Greek, Cyrillic, Japanese, Chinese,
+    Korean, Arabic, Hebrew, Thai, Devanagari and emoji) as a catalogue, with pictures of the demo's
+    sizes drawn by ImageMagick."""
+    os.makedirs(folder, exist_ok=True)
+    # ImageMagick's convert, by the name scripts/lib.sh gives it.
+    convert = subprocess.run(["bash", "-c", 'source "$1"; printf %s "$im"', "-", os.path.join(source, "scripts", "lib.sh")],
+                             check=True, capture_output=True, text=True).stdout
+    subprocess.run([sys.executable, os.path.join(source, "tests", "fixtures", "scripts", "make_scripts_catalogue.py"),
+                    os.path.join(folder, "catalogue.json")], check=True)
+    for name, size, colour in (("red.png", "1280x135", "red"), ("blue.gif", "1280x90", "blue"), ("green.jpg", "256x216", "green")):
+        subprocess.run([convert, "-size", size, "xc:" + colour, os.path.join(folder, name)], check=True)
 
 
 # --- processes ---------------------------------------------------------------------------------
@@ -507,6 +522,12 @@ def main():
     if "DISPLAY" not in os.environ:
         sys.exit("run-benchmarks: needs an X display (scripts/bench.sh starts one)")
 
+    # Every program draws with the tests' fonts (DejaVu Sans, and Noto fonts for the other
+    # scripts), so that the catalogue in every script costs the same on every machine.
+    fonts = os.path.join(os.path.abspath(args.source), "tests", "fonts")
+    os.environ["JUCE_FONT_PATH"] = fonts
+    os.environ["FONTCONFIG_FILE"] = os.path.join(fonts, "fonts.conf")
+
     loadBefore = loadAverage()
 
     build, source = os.path.abspath(args.build), os.path.abspath(args.source)
@@ -516,8 +537,13 @@ def main():
         log("Drawing the 40-plug-in catalogue's pictures in %s" % large)
         subprocess.run(["bash", os.path.join(source, "bench", "make-catalogue.sh"), large, "40"], check=True)
 
+    scripts = os.path.join(build, "bench-data", "scripts")
+    if not os.path.exists(os.path.join(scripts, "catalogue.json")):
+        makeScriptsCatalogue(source, scripts)
+
     catalogues = [Catalogue("demo", os.path.join(source, "demo"), source),
-                  Catalogue("forty-plugins", large, source)]
+                  Catalogue("forty-plugins", large, source),
+                  Catalogue("scripts", scripts, source)]
     installer = os.path.join(build, "bench", "quillmoor-installer-bench")
     streamInstaller = os.path.join(build, "bench", "quillmoor-installer-bench-framework-stream")
     emptyWindow = os.path.join(build, "bench", "quillmoor-empty-window")
