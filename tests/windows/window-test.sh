@@ -2,7 +2,9 @@
 # A window test of the Windows program under Wine, in a Wine prefix of its own, on the display it
 # is run on (scripts/with-xvfb.sh, with openbox):
 #   window-test.sh <scenario> <program.exe> <python> <server script> <demo folder>
-# runs storefront_test.py <scenario> with the program started by `wine`. When the program met Wine's
+#   window-test.sh script-cells <program.exe> <python> <server script> <test pictures folder>
+# runs storefront_test.py <scenario> (or, for script-cells, the Linux test that reads each script's
+# cell back from the window, tests/app/script_cells_test.py) with the program started by `wine`. When the program met Wine's
 # start-up race instead of opening its window, the scenario runs once more (see wine.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,7 +32,11 @@ chmod +x "$work/app"
 attempt()
 {
     : >"$work/app.err"
-    "$python" "$here/storefront_test.py" "$scenario" "$work/app" "$here/send-close-message.py" "$server" "$demo"
+    if [ "$scenario" = script-cells ]; then
+        "$python" "$here/../app/script_cells_test.py" "$work/app" "$here/send-close-message.py" "$server" "$demo"
+    else
+        "$python" "$here/storefront_test.py" "$scenario" "$work/app" "$here/send-close-message.py" "$server" "$demo"
+    fi
 }
 
 code=0
