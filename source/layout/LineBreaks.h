@@ -15,6 +15,13 @@ namespace LineBreaks
         none
     };
 
+    /** A character that ends its paragraph: a line feed, a carriage return, a vertical tab, a form
+        feed, a next-line or a line or paragraph separator. */
+    constexpr bool endsParagraph (char32_t c) noexcept
+    {
+        return c == '\n' || c == '\r' || c == 0x0b || c == 0x0c || c == 0x85 || c == 0x2028 || c == 0x2029;
+    }
+
     /** For each character of the text, whether a line may or must end after it. */
     std::vector<Break> find (const std::u32string& text);
 

@@ -99,10 +99,6 @@ namespace
         return text;
     }
 
-    bool endsParagraph (char32_t c) noexcept
-    {
-        return c == '\n' || c == '\r' || c == 0x0b || c == 0x0c || c == 0x85 || c == 0x2028 || c == 0x2029;
-    }
 
     class Paragraph
     {
@@ -490,7 +486,7 @@ TextBlock TextEngine::layOut (const std::vector<Span>& spans, float maxWidth)
         // A paragraph ends at a line feed or the like, which is not drawn.
         auto paragraphEnd = paragraphStart;
 
-        while (paragraphEnd < count && ! (breaks[(size_t) paragraphEnd] == Break::mandatory && endsParagraph (text.characters[(size_t) paragraphEnd])))
+        while (paragraphEnd < count && ! (breaks[(size_t) paragraphEnd] == Break::mandatory && LineBreaks::endsParagraph (text.characters[(size_t) paragraphEnd])))
             ++paragraphEnd;
 
         auto next = paragraphEnd + 1;

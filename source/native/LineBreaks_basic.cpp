@@ -38,10 +38,6 @@ namespace
         return opening.find (c) != std::u32string::npos;
     }
 
-    bool endsParagraph (char32_t c) noexcept
-    {
-        return c == '\n' || c == '\r' || c == 0x0b || c == 0x0c || c == 0x85 || c == 0x2028 || c == 0x2029;
-    }
 }
 
 std::vector<LineBreaks::Break> LineBreaks::findByGeneralRules (const std::u32string& text)
@@ -52,7 +48,7 @@ std::vector<LineBreaks::Break> LineBreaks::findByGeneralRules (const std::u32str
     {
         auto c = text[i];
 
-        if (i + 1 == text.size() || (endsParagraph (c) && ! (c == '\r' && text[i + 1] == '\n')))
+        if (i + 1 == text.size() || (LineBreaks::endsParagraph (c) && ! (c == '\r' && text[i + 1] == '\n')))
         {
             breaks[i] = Break::mandatory;
             continue;
