@@ -739,6 +739,63 @@ TEST (CatalogueCheckOfKeys, AnUnknownKeyOfAnyLengthIsToldWithoutComparingWhatCan
     }
 }
 
+// The script table (tests/fixtures/scripts) as a catalogue, checked with the tests' fonts: no
+// character without a font, each script's font named with --verbose, and only the long Japanese
+// description too long for its box. The same findings on every platform: the Windows program,
+// under Wine with the same fonts, must print them alike.
+TEST (CatalogueCheckOfText, TheScriptTableIsMeasuredAndItsFontsNamedAlikeEverywhere)
+{
+    auto table = juce::JSON::parse (juce::File (QUILLMOOR_TEST_DIR).getChildFile ("fixtures/scripts/scripts.json"));
+    auto* rows = table["rows"].getArray();
+    ASSERT_NE (rows, nullptr);
+
+    TemporaryFolder work;
+    ASSERT_TRUE (getFixture ("green.jpg").copyFileTo (work.getChildFile ("green.jpg")));
+    juce::Array<juce::var> plugins;
+
+    for (auto& row : *rows)
+    {
+        auto plugin = std::make_unique<juce::DynamicObject>();
+        plugin->setProperty ("Name", row["name"]);
+        plugin->setProperty ("Description", row["description"]);
+        plugin->setProperty ("Image URL", "green.jpg");
+        plugin->setProperty ("Product Page URL", "https://www.quillmoor.example/p");
+        plugin->setProperty ("MAC URL", "https://www.quillmoor.example/p.dmg");
+        plugins.add (juce::var (plugin.release()));
+    }
+
+    auto catalogue = std::make_unique<juce::DynamicObject>();
+    catalogue->setProperty ("Main Banners", juce::Array<juce::var>());
+    catalogue->setProperty ("Footers", juce::Array<juce::var>());
+    catalogue->setProperty ("Plugins", plugins);
+    ASSERT_TRUE (work.getChildFile ("catalogue.json").replaceWithText (juce::JSON::toString (juce::var (catalogue.release()))));
+
+    const CatalogueChecker checker (work.getFolder().getFullPathName(), true);
+    juce::StringArray text;
+
+    for (auto& finding : checker.getFindings())
+        if (finding.message.startsWith ("text in") || finding.message.contains ("too long") || finding.message.contains ("boxes")
+            || finding.message.contains ("too wide"))
+            text.add (finding.location + ": " + finding.message);
+
+    const juce::StringArray expected {
+        juce::String::fromUTF8 ("Plugins[5].\"Description\": too long for its text box at the opening size 1280 x 720: \"\xe6\x98\xa5\xe9\xa2\xa8\xe3\x83\x87\xe3\x82\xa3\xe3\x83\xac\xe3\x82\xa4\" takes 4 lines where 3 fit (the name and 2 of description); the rest spills into the rows above and below"),
+        "catalogue: text in Arabic is drawn with DejaVu Sans",
+        "catalogue: text in Cyrillic is drawn with DejaVu Sans",
+        "catalogue: text in Devanagari is drawn with Noto Sans Devanagari",
+        "catalogue: text in Greek is drawn with DejaVu Sans",
+        "catalogue: text in Han (Chinese, Japanese kanji) is drawn with Noto Sans CJK JP",
+        "catalogue: text in Hangul is drawn with Noto Sans CJK JP",
+        "catalogue: text in Hebrew is drawn with DejaVu Sans",
+        "catalogue: text in Hiragana is drawn with Noto Sans CJK JP",
+        "catalogue: text in Katakana is drawn with Noto Sans CJK JP",
+        "catalogue: text in Latin is drawn with DejaVu Sans",
+        "catalogue: text in Thai is drawn with Noto Sans Thai",
+    };
+
+    EXPECT_EQ (text, expected) << checker.toText();
+}
+
 // A local catalogue's pictures are the regular files within its folder once every link is
 // resolved: what a link or ".." leads outside is never read (nor its first bytes shown), nor a FIFO
 // (whose opening would wait for good), a folder or a device. Symbolic links within the folder are

@@ -53,21 +53,15 @@ TEST (TextEngine, EveryScriptFindsAFontThatDrawsIt)
     {
         auto text = fromUtf8 (c.text);
         SCOPED_TRACE (text);
-#if ! JUCE_WINDOWS
-        // Under Wine the fonts are those the machine offers, not the tests' own: which family
-        // draws a script is checked where the tests choose the fonts.
         EXPECT_EQ (TextEngine::getInstance().findFamilyFor (text[0]), c.family);
-#endif
         EXPECT_TRUE (layOut (text, text).getMissingCharacters().isEmpty());
     }
 
-#if ! JUCE_WINDOWS
     // No test font has Ethiopic: its letters are told apart as missing, and still take their place.
     auto ethiopic = layOut ("Selam " + fromUtf8 ("\xe1\x88\xb0\xe1\x88\x8b\xe1\x88\x9d"), {});
     EXPECT_EQ (ethiopic.getMissingCharacters(), juce::Array<juce::juce_wchar> ({ 0x1230, 0x120b, 0x121d }));
     EXPECT_EQ (ethiopic.getLines()[0].clusters.size(), 9u);
     EXPECT_TRUE (TextEngine::getInstance().findFamilyFor (0x1230).isEmpty());
-#endif
 }
 
 // Marks combine with their letter into one cluster (decomposed accents, Thai, Devanagari), so
