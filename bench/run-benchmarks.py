@@ -419,8 +419,8 @@ def runPaintBenchmark(build, catalogue, repetitions):
 
 FUNCTION_GROUPS = {
     "pictures": [r"juce::Graphics::drawImageTransformed\("],
-    "text layout": [r"juce::TextLayout::createLayout\(juce::AttributedString const&, float\)"],
-    "text drawing": [r"juce::TextLayout::draw\("],
+    "text layout": [r"TextEngine::layOut\("],
+    "text drawing": [r"TextBlock::draw\("],
     "kept pixels copied": [r"SoftwareRendererState::copyPixels\("],
 }
 
@@ -762,8 +762,8 @@ COMMANDS = """## What is measured, and how
   the view's constructor has them decoded before the window shows; and `valgrind --tool=callgrind
   --toggle-collect=profiledWork` of %(paints)d such repaints (`--profile view|view2|grid %(paints)d`, view2 at display scale 2, after a first paint that makes what is kept) and of
   one round of decoding (`--profile decode|compiled-in 1`), with the share of instructions spent inside
-  `juce::Graphics::drawImageTransformed` (pictures), `juce::TextLayout::createLayout` (text layout),
-  `juce::TextLayout::draw` (text drawing) and the copying of kept pixels back into the window's image
+  `juce::Graphics::drawImageTransformed` (pictures), `TextEngine::layOut` (text layout),
+  `TextBlock::draw` (text drawing) and the copying of kept pixels back into the window's image
   (`SoftwareRendererState::copyPixels`, a `memcpy` that callgrind counts a byte at a time). `--save <file.png>` writes the painted window.
 
 With `--before <an earlier version's benchmark build>` (`scripts/bench.sh` passes it on, also with

@@ -56,7 +56,6 @@ namespace
 
 std::vector<LineBreaks::Break> LineBreaks::find (const std::u32string& text)
 {
-    auto& thai = getThaiBreaker();
     auto breaks = findByGeneralRules (text);
 
     // The general rules leave a run of Thai letters whole: its word ends come from the dictionary.
@@ -73,7 +72,8 @@ std::vector<LineBreaks::Break> LineBreaks::find (const std::u32string& text)
         while (end < text.size() && isThai (text[end]))
             ++end;
 
-        for (auto position : thai.findWordEnds (text.data() + start, end - start))
+        // The dictionary is read at the first Thai text: a catalogue without any never pays for it.
+        for (auto position : getThaiBreaker().findWordEnds (text.data() + start, end - start))
             if (position > 0 && start + (size_t) position < end)
                 breaks[start + (size_t) position - 1] = Break::allowed;
 
