@@ -49,6 +49,7 @@ function (quillmoor_add_unit_tests)
     target_compile_definitions (quillmoor_test_support PUBLIC
         QUILLMOOR_CORPORA_DIR="${quillmoorTestsDir}/corpora"
         QUILLMOOR_TEST_DIR="${quillmoorTestsDir}"
+        QUILLMOOR_TEST_FONTCONFIG="${QUILLMOOR_TEST_FONTCONFIG}"
         QUILLMOOR_FIXTURES_DIR="${QUILLMOOR_FIXTURES_DIR}"
         QUILLMOOR_SERVER_SCRIPT="${QUILLMOOR_SERVER_SCRIPT}"
         QUILLMOOR_PYTHON="${arg_PYTHON}"

@@ -22,7 +22,9 @@ namespace FontSource
 
         bool operator== (const Face& other) const
         {
-            return file == other.file && index == other.index && data == other.data;
+            // Empty blocks are compared by size alone: the framework would hand memcmp no data.
+            return file == other.file && index == other.index && data.getSize() == other.data.getSize()
+                   && (data.isEmpty() || data == other.data);
         }
     };
 

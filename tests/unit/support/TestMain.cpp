@@ -12,11 +12,12 @@ int main (int argc, char** argv)
 #if JUCE_LINUX || JUCE_BSD
     // Text is measured and drawn with the tests' own font, whatever fonts the machine has: the
     // framework lists only the fonts of JUCE_FONT_PATH (its default sans-serif is picked among
-    // them), and fontconfig, which JUCE 8 asks for a font with a character the others lack, reads
-    // only the folder's fonts.conf. Both are read at the first use of a font, after this.
+    // them), and fontconfig, which the text engine asks for the fonts, reads only the folder's
+    // fonts.conf (the build's copy, which names the folder whole). Both are read at the first use
+    // of a font, after this.
     const auto fonts = juce::File (QUILLMOOR_TEST_DIR).getChildFile ("fonts");
     setenv ("JUCE_FONT_PATH", fonts.getFullPathName().toRawUTF8(), 1);
-    setenv ("FONTCONFIG_FILE", fonts.getChildFile ("fonts.conf").getFullPathName().toRawUTF8(), 1);
+    setenv ("FONTCONFIG_FILE", QUILLMOOR_TEST_FONTCONFIG, 1);
 #endif
 
     ::testing::InitGoogleTest (&argc, argv);
