@@ -7,12 +7,18 @@ lost) was allocated on a path through the program's own code:
 The program's own functions are the ones the library defines itself (strong text symbols, as nm
 names them), so the framework's templates instantiated there do not count as the program's.
 Losses whose every frame is the framework's or a system library's are counted (listed with
---verbose), but do not fail.
+--verbose), but do not fail; so are those allocated inside a library's one-time set-up that the
+program only started (LIBRARY_SET_UP), which the library keeps or loses by itself.
 """
 
 import re
 import subprocess
 import sys
+
+
+# fontconfig 2.14 loses a few hundred bytes while it parses the system's configuration, once per
+# process, whoever asks for the first font.
+LIBRARY_SET_UP = ("FcInitLoadConfigAndFonts",)
 
 
 def ownFunctions(library):
@@ -52,7 +58,10 @@ def main():
         functions = [re.sub(r" \((in |[^()]*:\d+\)).*$", "", frame) for frame in frames]
         mine = [f for f in functions if f in own]
         certain = "definitely" in header or "indirectly" in header
-        (ownLosses if mine and certain else otherLosses).append((header, frames, mine))
+        # The frames from the allocation up to the program's first own one.
+        inside = functions[:functions.index(mine[0])] if mine else functions
+        librarySetUp = any(f in LIBRARY_SET_UP for f in inside)
+        (ownLosses if mine and certain and not librarySetUp else otherLosses).append((header, frames, mine))
 
     if "--verbose" in sys.argv:
         for header, frames, mine in otherLosses:
