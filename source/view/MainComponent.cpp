@@ -3,12 +3,14 @@
 #include "BenchmarkProbes.h"
 #include "CatalogueLoader.h"
 #include <BinaryData.h>
+#include "FocusRing.h"
 #include "LinkOpener.h"
 #include "MainViewGeometry.h"
 #include "PluginDownload.h"
 #include "ShareLink.h"
 #include "StorefrontSizes.h"
 
+#include <cmath>
 #include <utility>
 
 MainComponent::MainComponent (RunSetup runSetup)
@@ -34,6 +36,8 @@ MainComponent::MainComponent (RunSetup runSetup)
     viewport.getVerticalScrollBar().setAutoHide (true);
     viewport.getVerticalScrollBar().setLookAndFeel (scrollbarLookAndFeel.get());
 
+    addMouseListener (&pointerWatcher, true);
+
     startTimer (200);
 
     loadConfigFromJSON (run.catalogueEndpoint);
@@ -41,6 +45,8 @@ MainComponent::MainComponent (RunSetup runSetup)
 
 MainComponent::~MainComponent()
 {
+    removeMouseListener (&pointerWatcher);
+
     // The scroll bar must let go of its look before the look is deleted.
     viewport.getVerticalScrollBar().setLookAndFeel (nullptr);
     scrollbarLookAndFeel.reset();
@@ -208,17 +214,159 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
 {
     auto bands = MainViewGeometry::forSize (getWidth(), getHeight());
 
-    auto openLinkOf = [] (const BannerInfo* entry) {
-        if (entry != nullptr && ! entry->linkUrl.isEmpty())
-            LinkOpener::openInDefaultBrowser (entry->linkUrl);
-    };
-
     if (bands.getLogoArea().contains (e.position))
         LinkOpener::openInDefaultBrowser (juce::URL (QUILLMOOR_HOME_URL));
     else if (bands.getBannerBand().toFloat().contains (e.position))
-        openLinkOf (getCurrentEntry (mainBanners, currentBannerIndex));
+        openBannerLink (getCurrentEntry (mainBanners, currentBannerIndex));
     else if (bands.getFooterBand().toFloat().contains (e.position))
-        openLinkOf (getCurrentEntry (footers, currentFooterIndex));
+        openBannerLink (getCurrentEntry (footers, currentFooterIndex));
+}
+
+void MainComponent::openBannerLink (const BannerInfo* entry)
+{
+    if (entry != nullptr && ! entry->linkUrl.isEmpty())
+        LinkOpener::openInDefaultBrowser (entry->linkUrl);
+}
+
+//==============================================================================
+FocusPath MainComponent::getFocusPath() const noexcept
+{
+    return { ! mainBanners.isEmpty(), pluginList->plugins.size(), ! footers.isEmpty() };
+}
+
+juce::Rectangle<int> MainComponent::getFocusRingArea() const
+{
+    auto path = getFocusPath();
+
+    if (! focusShown || ! juce::isPositiveAndBelow (focusPlace, path.getLength()))
+        return {};
+
+    auto bands = MainViewGeometry::forSize (getWidth(), getHeight());
+    auto stop = path.getStop (focusPlace);
+
+    switch (stop.kind)
+    {
+        case FocusPath::Kind::logo:
+            return FocusRing::getArea (bands.getLogoDrawArea(), bands.getHeaderBand());
+        case FocusPath::Kind::banner:
+            return FocusRing::getArea (bands.getBannerBand(), bands.getBannerBand());
+        case FocusPath::Kind::footer:
+            return FocusRing::getArea (bands.getFooterBand(), bands.getFooterBand());
+        case FocusPath::Kind::picture:
+        case FocusPath::Kind::icon:
+            break;
+    }
+
+    auto cell = PluginListComponent::getCellLayout (stop.plugin, path.numPlugins, pluginList->getWidth(), pluginList->getHeight());
+    auto target = stop.kind == FocusPath::Kind::picture ? cell.pictureDrawArea : cell.iconDrawArea;
+    auto offset = viewport.getPosition() - viewport.getViewPosition();
+    return FocusRing::getArea (target + offset, viewport.getBounds());
+}
+
+void MainComponent::moveFocus (bool forwards)
+{
+    repaint (getFocusRingArea());
+
+    auto path = getFocusPath();
+    focusPlace = path.step (focusPlace, forwards);
+    focusShown = true;
+
+    auto stop = path.getStop (focusPlace);
+
+    if (stop.kind == FocusPath::Kind::picture || stop.kind == FocusPath::Kind::icon)
+    {
+        // The cell's whole row, with the ring around the cell, as far as the grid can show it: a
+        // first row is shown from the grid's top.
+        auto cell = PluginListComponent::getCellLayout (stop.plugin, path.numPlugins, pluginList->getWidth(), pluginList->getHeight());
+        auto rows = (double) StorefrontSizes::getGridRows (path.numPlugins);
+        auto row = (double) (stop.plugin / 2);
+        auto rowTop = (int) ((double) pluginList->getHeight() * row / rows);
+        auto rowBottom = (int) std::ceil ((double) pluginList->getHeight() * (row + 1.0) / rows);
+        auto whole = cell.iconDrawArea.getUnion (cell.pictureDrawArea).getUnion (cell.textBox).expanded (0, FocusRing::thickness);
+        whole = whole.getUnion ({ whole.getX(), rowTop, whole.getWidth(), rowBottom - rowTop });
+        auto viewY = viewport.getViewPositionY();
+
+        if (whole.getBottom() > viewY + viewport.getViewHeight())
+            viewY = whole.getBottom() - viewport.getViewHeight();
+
+        if (whole.getY() < viewY)
+            viewY = whole.getY();
+
+        viewport.setViewPosition (0, juce::jmax (0, viewY));
+    }
+
+    repaint (getFocusRingArea());
+}
+
+void MainComponent::openFocused() const
+{
+    auto path = getFocusPath();
+
+    if (! focusShown || ! juce::isPositiveAndBelow (focusPlace, path.getLength()))
+        return;
+
+    auto stop = path.getStop (focusPlace);
+
+    // A band opens the entry it shows at this moment, as a click would.
+    switch (stop.kind)
+    {
+        case FocusPath::Kind::logo:
+            LinkOpener::openInDefaultBrowser (juce::URL (QUILLMOOR_HOME_URL));
+            break;
+        case FocusPath::Kind::banner:
+            openBannerLink (getCurrentEntry (mainBanners, currentBannerIndex));
+            break;
+        case FocusPath::Kind::footer:
+            openBannerLink (getCurrentEntry (footers, currentFooterIndex));
+            break;
+        case FocusPath::Kind::picture:
+            openPluginAddress (stop.plugin, &PluginInfo::productPageUrl);
+            break;
+        case FocusPath::Kind::icon:
+            openPluginAddress (stop.plugin, PluginDownload::getAddressField());
+            break;
+    }
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key)
+{
+    auto modifiers = key.getModifiers();
+    auto plain = ! (modifiers.isCommandDown() || modifiers.isAltDown() || modifiers.isCtrlDown());
+
+    if (key.getKeyCode() == juce::KeyPress::tabKey && plain)
+    {
+        moveFocus (! modifiers.isShiftDown());
+        return true;
+    }
+
+    if ((key.getKeyCode() == juce::KeyPress::returnKey || key.getKeyCode() == juce::KeyPress::spaceKey) && plain && ! modifiers.isShiftDown())
+    {
+        openFocused();
+        return true;
+    }
+
+    // The grid's scrolling keys reach it from wherever the focus is.
+    return viewport.keyPressed (key);
+}
+
+void MainComponent::paintOverChildren (juce::Graphics& g)
+{
+    auto area = getFocusRingArea();
+
+    if (area.isEmpty())
+        return;
+
+    // A cell's ring stays within the grid's band as the grid scrolls under it.
+    FocusRing::paint (g, area);
+}
+
+void MainComponent::PointerWatcher::mouseDown (const juce::MouseEvent&)
+{
+    if (! view.focusShown)
+        return;
+
+    view.repaint (view.getFocusRingArea());
+    view.focusShown = false;
 }
 
 void MainComponent::openPluginAddress (int index, juce::URL PluginInfo::*address) const
@@ -253,6 +401,13 @@ void MainComponent::applyCatalogue (CatalogueRecords& records)
     mainBanners.clear();
     footers.clear();
     pluginList->plugins.clear();
+
+    // The focus stays on the logo, the one stop every catalogue has; elsewhere it starts again.
+    if (focusPlace != 0)
+    {
+        focusPlace = -1;
+        focusShown = false;
+    }
 
     moveRecords (records.mainBanners, mainBanners);
     moveRecords (records.footers, footers);
