@@ -38,6 +38,41 @@ MainComponent::MainComponent (RunSetup runSetup)
 
     addMouseListener (&pointerWatcher, true);
 
+    auto homePage = juce::URL (QUILLMOOR_HOME_URL);
+    logoLink = std::make_unique<AccessibleLink> (AccessibleLink::Details {
+        juce::AccessibilityRole::button,
+        [homePage] { return "Home page, " + AccessibleLink::describeAddress (homePage); },
+        {},
+        [homePage] { LinkOpener::openInDefaultBrowser (homePage); } });
+
+    // A band's link is named by the address of the entry it shows when asked: the catalogue gives
+    // banners no text of their own.
+    auto bandLink = [this] (const char* kind, juce::OwnedArray<BannerInfo>& list, int& index) {
+        auto entry = [&list, &index] { return getCurrentEntry (list, index); };
+        return std::make_unique<AccessibleLink> (AccessibleLink::Details {
+            juce::AccessibilityRole::hyperlink,
+            [entry, kind] {
+                auto* shown = entry();
+                auto address = shown != nullptr ? AccessibleLink::describeAddress (shown->linkUrl) : juce::String();
+                return juce::String (kind) + (address.isNotEmpty() ? ", " + address : juce::String());
+            },
+            {},
+            [entry] { openBannerLink (entry()); } });
+    };
+    bannerLink = bandLink ("Banner", mainBanners, currentBannerIndex);
+    footerLink = bandLink ("Footer", footers, currentFooterIndex);
+
+    addAndMakeVisible (*logoLink);
+    addChildComponent (*bannerLink);
+    addChildComponent (*footerLink);
+
+    // A screen reader finds the view's parts in reading order, the grid's cells within the grid.
+    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
+    logoLink->setExplicitFocusOrder (1);
+    bannerLink->setExplicitFocusOrder (2);
+    viewport.setExplicitFocusOrder (3);
+    footerLink->setExplicitFocusOrder (4);
+
     startTimer (200);
 
     loadConfigFromJSON (run.catalogueEndpoint);
@@ -58,6 +93,14 @@ void MainComponent::resized()
     auto bands = MainViewGeometry::forSize (getWidth(), getHeight());
     viewport.setBounds (bands.getGridBand());
 
+    // Called once from inside the constructor, before the links and the grid exist.
+    if (logoLink != nullptr)
+    {
+        logoLink->setBounds (bands.getLogoDrawArea());
+        bannerLink->setBounds (bands.getBannerBand());
+        footerLink->setBounds (bands.getFooterBand());
+    }
+
     // Copies resampled for the old size are of no more use.
     for (auto* drawn : { &drawnLogo, &drawnBanner, &drawnFooter })
         drawn->reset();
@@ -67,7 +110,6 @@ void MainComponent::resized()
     if (pluginList != nullptr)
         pluginList->dropResampledPictures();
 
-    // Called once from inside the constructor, before the grid exists.
     if (pluginList != nullptr)
         pluginList->setSize (viewport.getWidth(),
                              MainViewGeometry::getGridHeightFor (pluginList->plugins.size(), bands.gridHeight));
@@ -360,6 +402,26 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
     FocusRing::paint (g, area);
 }
 
+std::unique_ptr<juce::AccessibilityHandler> MainComponent::createAccessibilityHandler()
+{
+    // The spinners turn until the catalogue is there: the view says it is busy loading.
+    struct ViewHandler : public juce::AccessibilityHandler
+    {
+        explicit ViewHandler (MainComponent& v) : juce::AccessibilityHandler (v, juce::AccessibilityRole::group), view (v) {}
+
+        juce::String getTitle() const override { return JUCE_APPLICATION_NAME_STRING; }
+
+        juce::String getDescription() const override
+        {
+            return view.catalogueArrived ? juce::String() : juce::String ("Loading the catalogue");
+        }
+
+        MainComponent& view;
+    };
+
+    return std::make_unique<ViewHandler> (*this);
+}
+
 void MainComponent::PointerWatcher::mouseDown (const juce::MouseEvent&)
 {
     if (! view.focusShown)
@@ -418,8 +480,13 @@ void MainComponent::applyCatalogue (CatalogueRecords& records)
 
     moveRecords (records.plugins, pluginList->plugins);
 
+    bannerLink->setVisible (! mainBanners.isEmpty());
+    footerLink->setVisible (! footers.isEmpty());
+    catalogueArrived = true;
+
     pluginList->setSize (viewport.getWidth(),
                          MainViewGeometry::getGridHeightFor (pluginList->plugins.size(), viewport.getHeight()));
+    pluginList->refreshAccessibleCells();
     reportShownOnPaint = true;
     repaint();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccessibleLink.h"
 #include "BrightScrollbarLookAndFeel.h"
 #include "Catalogue.h"
 #include "FocusPath.h"
@@ -38,6 +39,7 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void resized() override;
     void timerCallback() override;
 
@@ -131,6 +133,10 @@ private:
     int focusPlace = -1;
     bool focusShown = false;
     PointerWatcher pointerWatcher { *this };
+
+    // What a screen reader is told of the logo and the two bands; the grid tells of its cells.
+    std::unique_ptr<AccessibleLink> logoLink, bannerLink, footerLink;
+    bool catalogueArrived = false;
 
     /** The tests' window into the state above; the program itself never uses it. */
     friend class MainComponentTestSeam;
