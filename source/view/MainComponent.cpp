@@ -338,6 +338,31 @@ void MainComponent::moveFocus (bool forwards)
     }
 
     repaint (getFocusRingArea());
+
+    // A screen reader is told where the focus went (the links never take the keyboard focus
+    // themselves: the grid keeps it for its scrolling keys).
+    AccessibleLink* link = nullptr;
+
+    switch (stop.kind)
+    {
+        case FocusPath::Kind::logo:
+            link = logoLink.get();
+            break;
+        case FocusPath::Kind::banner:
+            link = bannerLink.get();
+            break;
+        case FocusPath::Kind::footer:
+            link = footerLink.get();
+            break;
+        case FocusPath::Kind::picture:
+        case FocusPath::Kind::icon:
+            link = pluginList->getAccessibleLink (stop.plugin, stop.kind == FocusPath::Kind::icon);
+            break;
+    }
+
+    if (link != nullptr)
+        if (auto* handler = link->getAccessibilityHandler())
+            handler->grabFocus();
 }
 
 void MainComponent::openFocused() const

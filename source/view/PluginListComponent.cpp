@@ -106,6 +106,14 @@ void PluginListComponent::updateAccessibleCells (bool evenIfInPlace)
     }
 }
 
+AccessibleLink* PluginListComponent::getAccessibleLink (int index, bool isIcon) const noexcept
+{
+    if (! juce::isPositiveAndBelow (index - firstAccessibleCell, numAccessibleCells))
+        return nullptr;
+
+    return accessibleLinks[(size_t) ((index - firstAccessibleCell) * 2 + (isIcon ? 1 : 0))].get();
+}
+
 std::unique_ptr<juce::AccessibilityHandler> PluginListComponent::createAccessibilityHandler()
 {
     struct GridHandler : public juce::AccessibilityHandler

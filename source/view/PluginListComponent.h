@@ -34,6 +34,9 @@ public:
         change; the grid's scrolling and size update them itself. */
     void refreshAccessibleCells();
 
+    /** The accessible link of a cell's picture or icon, while the cell's row is in view; else nullptr. */
+    AccessibleLink* getAccessibleLink (int index, bool isIcon) const noexcept;
+
     /** One cell's rectangles in pixels, for the grid's current size. */
     using CellLayout = PluginCell::Layout;
 
