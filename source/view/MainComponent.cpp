@@ -3,12 +3,14 @@
 #include "BenchmarkProbes.h"
 #include "CatalogueLoader.h"
 #include <BinaryData.h>
+#include "FocusRing.h"
 #include "LinkOpener.h"
 #include "MainViewGeometry.h"
 #include "PluginDownload.h"
 #include "ShareLink.h"
 #include "StorefrontSizes.h"
 
+#include <cmath>
 #include <utility>
 
 MainComponent::MainComponent (RunSetup runSetup)
@@ -34,6 +36,43 @@ MainComponent::MainComponent (RunSetup runSetup)
     viewport.getVerticalScrollBar().setAutoHide (true);
     viewport.getVerticalScrollBar().setLookAndFeel (scrollbarLookAndFeel.get());
 
+    addMouseListener (&pointerWatcher, true);
+
+    auto homePage = juce::URL (QUILLMOOR_HOME_URL);
+    logoLink = std::make_unique<AccessibleLink> (AccessibleLink::Details {
+        juce::AccessibilityRole::button,
+        [homePage] { return "Home page, " + AccessibleLink::describeAddress (homePage); },
+        {},
+        [homePage] { LinkOpener::openInDefaultBrowser (homePage); } });
+
+    // A band's link is named by the address of the entry it shows when asked: the catalogue gives
+    // banners no text of their own.
+    auto bandLink = [this] (const char* kind, juce::OwnedArray<BannerInfo>& list, int& index) {
+        auto entry = [&list, &index] { return getCurrentEntry (list, index); };
+        return std::make_unique<AccessibleLink> (AccessibleLink::Details {
+            juce::AccessibilityRole::hyperlink,
+            [entry, kind] {
+                auto* shown = entry();
+                auto address = shown != nullptr ? AccessibleLink::describeAddress (shown->linkUrl) : juce::String();
+                return juce::String (kind) + (address.isNotEmpty() ? ", " + address : juce::String());
+            },
+            {},
+            [entry] { openBannerLink (entry()); } });
+    };
+    bannerLink = bandLink ("Banner", mainBanners, currentBannerIndex);
+    footerLink = bandLink ("Footer", footers, currentFooterIndex);
+
+    addAndMakeVisible (*logoLink);
+    addChildComponent (*bannerLink);
+    addChildComponent (*footerLink);
+
+    // A screen reader finds the view's parts in reading order, the grid's cells within the grid.
+    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
+    logoLink->setExplicitFocusOrder (1);
+    bannerLink->setExplicitFocusOrder (2);
+    viewport.setExplicitFocusOrder (3);
+    footerLink->setExplicitFocusOrder (4);
+
     startTimer (200);
 
     loadConfigFromJSON (run.catalogueEndpoint);
@@ -41,6 +80,8 @@ MainComponent::MainComponent (RunSetup runSetup)
 
 MainComponent::~MainComponent()
 {
+    removeMouseListener (&pointerWatcher);
+
     // The scroll bar must let go of its look before the look is deleted.
     viewport.getVerticalScrollBar().setLookAndFeel (nullptr);
     scrollbarLookAndFeel.reset();
@@ -52,6 +93,14 @@ void MainComponent::resized()
     auto bands = MainViewGeometry::forSize (getWidth(), getHeight());
     viewport.setBounds (bands.getGridBand());
 
+    // Called once from inside the constructor, before the links and the grid exist.
+    if (logoLink != nullptr)
+    {
+        logoLink->setBounds (bands.getLogoDrawArea());
+        bannerLink->setBounds (bands.getBannerBand());
+        footerLink->setBounds (bands.getFooterBand());
+    }
+
     // Copies resampled for the old size are of no more use.
     for (auto* drawn : { &drawnLogo, &drawnBanner, &drawnFooter })
         drawn->reset();
@@ -61,7 +110,6 @@ void MainComponent::resized()
     if (pluginList != nullptr)
         pluginList->dropResampledPictures();
 
-    // Called once from inside the constructor, before the grid exists.
     if (pluginList != nullptr)
         pluginList->setSize (viewport.getWidth(),
                              MainViewGeometry::getGridHeightFor (pluginList->plugins.size(), bands.gridHeight));
@@ -208,17 +256,204 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
 {
     auto bands = MainViewGeometry::forSize (getWidth(), getHeight());
 
-    auto openLinkOf = [] (const BannerInfo* entry) {
-        if (entry != nullptr && ! entry->linkUrl.isEmpty())
-            LinkOpener::openInDefaultBrowser (entry->linkUrl);
-    };
-
     if (bands.getLogoArea().contains (e.position))
         LinkOpener::openInDefaultBrowser (juce::URL (QUILLMOOR_HOME_URL));
     else if (bands.getBannerBand().toFloat().contains (e.position))
-        openLinkOf (getCurrentEntry (mainBanners, currentBannerIndex));
+        openBannerLink (getCurrentEntry (mainBanners, currentBannerIndex));
     else if (bands.getFooterBand().toFloat().contains (e.position))
-        openLinkOf (getCurrentEntry (footers, currentFooterIndex));
+        openBannerLink (getCurrentEntry (footers, currentFooterIndex));
+}
+
+void MainComponent::openBannerLink (const BannerInfo* entry)
+{
+    if (entry != nullptr && ! entry->linkUrl.isEmpty())
+        LinkOpener::openInDefaultBrowser (entry->linkUrl);
+}
+
+//==============================================================================
+FocusPath MainComponent::getFocusPath() const noexcept
+{
+    return { ! mainBanners.isEmpty(), pluginList->plugins.size(), ! footers.isEmpty() };
+}
+
+juce::Rectangle<int> MainComponent::getFocusRingArea() const
+{
+    auto path = getFocusPath();
+
+    if (! focusShown || ! juce::isPositiveAndBelow (focusPlace, path.getLength()))
+        return {};
+
+    auto bands = MainViewGeometry::forSize (getWidth(), getHeight());
+    auto stop = path.getStop (focusPlace);
+
+    switch (stop.kind)
+    {
+        case FocusPath::Kind::logo:
+            return FocusRing::getArea (bands.getLogoDrawArea(), bands.getHeaderBand());
+        case FocusPath::Kind::banner:
+            return FocusRing::getArea (bands.getBannerBand(), bands.getBannerBand());
+        case FocusPath::Kind::footer:
+            return FocusRing::getArea (bands.getFooterBand(), bands.getFooterBand());
+        case FocusPath::Kind::picture:
+        case FocusPath::Kind::icon:
+            break;
+    }
+
+    auto cell = PluginListComponent::getCellLayout (stop.plugin, path.numPlugins, pluginList->getWidth(), pluginList->getHeight());
+    auto target = stop.kind == FocusPath::Kind::picture ? cell.pictureDrawArea : cell.iconDrawArea;
+    auto offset = viewport.getPosition() - viewport.getViewPosition();
+    return FocusRing::getArea (target + offset, viewport.getBounds());
+}
+
+void MainComponent::moveFocus (bool forwards)
+{
+    repaint (getFocusRingArea());
+
+    auto path = getFocusPath();
+    focusPlace = path.step (focusPlace, forwards);
+    focusShown = true;
+
+    auto stop = path.getStop (focusPlace);
+
+    if (stop.kind == FocusPath::Kind::picture || stop.kind == FocusPath::Kind::icon)
+    {
+        // The cell's whole row, with the ring around the cell, as far as the grid can show it: a
+        // first row is shown from the grid's top.
+        auto cell = PluginListComponent::getCellLayout (stop.plugin, path.numPlugins, pluginList->getWidth(), pluginList->getHeight());
+        auto rows = (double) StorefrontSizes::getGridRows (path.numPlugins);
+        auto row = (double) (stop.plugin / 2);
+        auto rowTop = (int) ((double) pluginList->getHeight() * row / rows);
+        auto rowBottom = (int) std::ceil ((double) pluginList->getHeight() * (row + 1.0) / rows);
+        auto whole = cell.iconDrawArea.getUnion (cell.pictureDrawArea).getUnion (cell.textBox).expanded (0, FocusRing::thickness);
+        whole = whole.getUnion ({ whole.getX(), rowTop, whole.getWidth(), rowBottom - rowTop });
+        auto viewY = viewport.getViewPositionY();
+
+        if (whole.getBottom() > viewY + viewport.getViewHeight())
+            viewY = whole.getBottom() - viewport.getViewHeight();
+
+        if (whole.getY() < viewY)
+            viewY = whole.getY();
+
+        viewport.setViewPosition (0, juce::jmax (0, viewY));
+    }
+
+    repaint (getFocusRingArea());
+
+    // A screen reader is told where the focus went (the links never take the keyboard focus
+    // themselves: the grid keeps it for its scrolling keys).
+    AccessibleLink* link = nullptr;
+
+    switch (stop.kind)
+    {
+        case FocusPath::Kind::logo:
+            link = logoLink.get();
+            break;
+        case FocusPath::Kind::banner:
+            link = bannerLink.get();
+            break;
+        case FocusPath::Kind::footer:
+            link = footerLink.get();
+            break;
+        case FocusPath::Kind::picture:
+        case FocusPath::Kind::icon:
+            link = pluginList->getAccessibleLink (stop.plugin, stop.kind == FocusPath::Kind::icon);
+            break;
+    }
+
+    if (link != nullptr)
+        if (auto* handler = link->getAccessibilityHandler())
+            handler->grabFocus();
+}
+
+void MainComponent::openFocused() const
+{
+    auto path = getFocusPath();
+
+    if (! focusShown || ! juce::isPositiveAndBelow (focusPlace, path.getLength()))
+        return;
+
+    auto stop = path.getStop (focusPlace);
+
+    // A band opens the entry it shows at this moment, as a click would.
+    switch (stop.kind)
+    {
+        case FocusPath::Kind::logo:
+            LinkOpener::openInDefaultBrowser (juce::URL (QUILLMOOR_HOME_URL));
+            break;
+        case FocusPath::Kind::banner:
+            openBannerLink (getCurrentEntry (mainBanners, currentBannerIndex));
+            break;
+        case FocusPath::Kind::footer:
+            openBannerLink (getCurrentEntry (footers, currentFooterIndex));
+            break;
+        case FocusPath::Kind::picture:
+            openPluginAddress (stop.plugin, &PluginInfo::productPageUrl);
+            break;
+        case FocusPath::Kind::icon:
+            openPluginAddress (stop.plugin, PluginDownload::getAddressField());
+            break;
+    }
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key)
+{
+    auto modifiers = key.getModifiers();
+    auto plain = ! (modifiers.isCommandDown() || modifiers.isAltDown() || modifiers.isCtrlDown());
+
+    if (key.getKeyCode() == juce::KeyPress::tabKey && plain)
+    {
+        moveFocus (! modifiers.isShiftDown());
+        return true;
+    }
+
+    if ((key.getKeyCode() == juce::KeyPress::returnKey || key.getKeyCode() == juce::KeyPress::spaceKey) && plain && ! modifiers.isShiftDown())
+    {
+        openFocused();
+        return true;
+    }
+
+    // The grid's scrolling keys reach it from wherever the focus is.
+    return viewport.keyPressed (key);
+}
+
+void MainComponent::paintOverChildren (juce::Graphics& g)
+{
+    auto area = getFocusRingArea();
+
+    if (area.isEmpty())
+        return;
+
+    // A cell's ring stays within the grid's band as the grid scrolls under it.
+    FocusRing::paint (g, area);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> MainComponent::createAccessibilityHandler()
+{
+    // The spinners turn until the catalogue is there: the view says it is busy loading.
+    struct ViewHandler : public juce::AccessibilityHandler
+    {
+        explicit ViewHandler (MainComponent& v) : juce::AccessibilityHandler (v, juce::AccessibilityRole::group), view (v) {}
+
+        juce::String getTitle() const override { return JUCE_APPLICATION_NAME_STRING; }
+
+        juce::String getDescription() const override
+        {
+            return view.catalogueArrived ? juce::String() : juce::String ("Loading the catalogue");
+        }
+
+        MainComponent& view;
+    };
+
+    return std::make_unique<ViewHandler> (*this);
+}
+
+void MainComponent::PointerWatcher::mouseDown (const juce::MouseEvent&)
+{
+    if (! view.focusShown)
+        return;
+
+    view.repaint (view.getFocusRingArea());
+    view.focusShown = false;
 }
 
 void MainComponent::openPluginAddress (int index, juce::URL PluginInfo::*address) const
@@ -254,6 +489,13 @@ void MainComponent::applyCatalogue (CatalogueRecords& records)
     footers.clear();
     pluginList->plugins.clear();
 
+    // The focus stays on the logo, the one stop every catalogue has; elsewhere it starts again.
+    if (focusPlace != 0)
+    {
+        focusPlace = -1;
+        focusShown = false;
+    }
+
     moveRecords (records.mainBanners, mainBanners);
     moveRecords (records.footers, footers);
 
@@ -263,8 +505,13 @@ void MainComponent::applyCatalogue (CatalogueRecords& records)
 
     moveRecords (records.plugins, pluginList->plugins);
 
+    bannerLink->setVisible (! mainBanners.isEmpty());
+    footerLink->setVisible (! footers.isEmpty());
+    catalogueArrived = true;
+
     pluginList->setSize (viewport.getWidth(),
                          MainViewGeometry::getGridHeightFor (pluginList->plugins.size(), viewport.getHeight()));
+    pluginList->refreshAccessibleCells();
     reportShownOnPaint = true;
     repaint();
 

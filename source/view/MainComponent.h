@@ -1,7 +1,9 @@
 #pragma once
 
+#include "AccessibleLink.h"
 #include "BrightScrollbarLookAndFeel.h"
 #include "Catalogue.h"
+#include "FocusPath.h"
 #include "KeptPaint.h"
 #include "PluginListComponent.h"
 #include "ResampledPicture.h"
@@ -34,7 +36,10 @@ public:
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void resized() override;
     void timerCallback() override;
 
@@ -72,6 +77,32 @@ private:
     /** Opens one of a plug-in's addresses; an index outside the grid or an empty address opens nothing. */
     void openPluginAddress (int index, juce::URL PluginInfo::*address) const;
 
+    /** Opens a banner's or footer's link, if it has one. */
+    static void openBannerLink (const BannerInfo* entry);
+
+    /** The keyboard's path through what the view shows now. */
+    FocusPath getFocusPath() const noexcept;
+
+    /** Where the focus ring lies, in the view's pixels, at this moment (a cell's ring moves with
+        the grid's scrolling); empty when the ring is not shown. */
+    juce::Rectangle<int> getFocusRingArea() const;
+
+    /** Tab and Shift+Tab: the focus moves one stop along the path, and a cell it reaches is
+        scrolled wholly into view. */
+    void moveFocus (bool forwards);
+
+    /** Enter and Space: opens what has the focus, exactly as a click on it does. */
+    void openFocused() const;
+
+    /** Hides the ring at a click anywhere in the view, as a browser hides its focus ring when the
+        pointer is used; the focus keeps its place for the next Tab. */
+    struct PointerWatcher : public juce::MouseListener
+    {
+        explicit PointerWatcher (MainComponent& v) noexcept : view (v) {}
+        void mouseDown (const juce::MouseEvent&) override;
+        MainComponent& view;
+    };
+
     /** The current entry of a banner list when its index is within the list, else nullptr. */
     static const BannerInfo* getCurrentEntry (const juce::OwnedArray<BannerInfo>& list, int index) noexcept;
 
@@ -96,6 +127,16 @@ private:
     ResampledPicture drawnLogo, drawnBanner, drawnFooter;
     KeptPaint keptBands;
     bool keepsResampledPictures = true;
+
+    // The place on the focus path (-1: none yet), and whether its ring is shown: only once the
+    // keyboard has moved it, and until the next click.
+    int focusPlace = -1;
+    bool focusShown = false;
+    PointerWatcher pointerWatcher { *this };
+
+    // What a screen reader is told of the logo and the two bands; the grid tells of its cells.
+    std::unique_ptr<AccessibleLink> logoLink, bannerLink, footerLink;
+    bool catalogueArrived = false;
 
     /** The tests' window into the state above; the program itself never uses it. */
     friend class MainComponentTestSeam;

@@ -26,9 +26,104 @@ PluginListComponent::PluginListComponent (juce::Image icon)
 {
     setSize (StorefrontSizes::gridDesignWidth, 300);
     setOpaque (true);
+    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
 }
 
 PluginListComponent::~PluginListComponent() = default;
+
+//==============================================================================
+void PluginListComponent::moved()
+{
+    updateAccessibleCells (false);
+}
+
+void PluginListComponent::resized()
+{
+    updateAccessibleCells (true);
+}
+
+void PluginListComponent::refreshAccessibleCells()
+{
+    updateAccessibleCells (true);
+}
+
+void PluginListComponent::updateAccessibleCells (bool evenIfInPlace)
+{
+    auto count = plugins.size();
+    auto visible = getLocalBounds();
+
+    if (auto* parent = getParentComponent())
+        visible = visible.getIntersection (getLocalArea (parent, parent->getLocalBounds()));
+
+    // The rows that reach the area in view, and at most a screenful of cells however small a
+    // squeezed grid's rows are.
+    constexpr int maxCells = 128;
+    auto rows = (double) StorefrontSizes::getGridRows (count);
+    auto rowHeight = rows > 0.0 ? (double) getHeight() / rows : 1.0;
+    auto first = 0, number = 0;
+
+    if (count > 0 && ! visible.isEmpty() && rowHeight > 0.0)
+    {
+        auto firstRow = (int) ((double) visible.getY() / rowHeight);
+        auto lastRow = (int) ((double) (visible.getBottom() - 1) / rowHeight);
+        first = juce::jlimit (0, count - 1, firstRow * 2);
+        number = juce::jlimit (0, maxCells, juce::jmin (count, lastRow * 2 + 2) - first);
+    }
+
+    if (! evenIfInPlace && first == firstAccessibleCell && number == numAccessibleCells)
+        return;
+
+    firstAccessibleCell = first;
+    numAccessibleCells = number;
+    accessibleLinks.clear();
+
+    for (int index = first; index < first + number; ++index)
+    {
+        auto name = [this, index] { auto* plugin = plugins[index]; return plugin != nullptr ? plugin->name : juce::String(); };
+        auto description = [this, index] { auto* plugin = plugins[index]; return plugin != nullptr ? plugin->description : juce::String(); };
+        auto cell = getCellLayout (index, count, getWidth(), getHeight());
+
+        accessibleLinks.push_back (std::make_unique<AccessibleLink> (AccessibleLink::Details {
+            juce::AccessibilityRole::hyperlink,
+            [name] { return name() + ": product page"; },
+            description,
+            [this, index] { if (onImageClicked != nullptr) onImageClicked (index); } }));
+        accessibleLinks.back()->setBounds (cell.pictureHitArea.getSmallestIntegerContainer());
+
+        accessibleLinks.push_back (std::make_unique<AccessibleLink> (AccessibleLink::Details {
+            juce::AccessibilityRole::button,
+            [name] { return "Download " + name(); },
+            description,
+            [this, index] { if (onDownloadClicked != nullptr) onDownloadClicked (index); } }));
+        accessibleLinks.back()->setBounds (cell.iconHitArea.getSmallestIntegerContainer());
+    }
+
+    // Read in the grid's order, each picture before its icon (not by their places on screen).
+    for (size_t i = 0; i < accessibleLinks.size(); ++i)
+    {
+        accessibleLinks[i]->setExplicitFocusOrder ((int) i + 1);
+        addAndMakeVisible (*accessibleLinks[i]);
+    }
+}
+
+AccessibleLink* PluginListComponent::getAccessibleLink (int index, bool isIcon) const noexcept
+{
+    if (! juce::isPositiveAndBelow (index - firstAccessibleCell, numAccessibleCells))
+        return nullptr;
+
+    return accessibleLinks[(size_t) ((index - firstAccessibleCell) * 2 + (isIcon ? 1 : 0))].get();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PluginListComponent::createAccessibilityHandler()
+{
+    struct GridHandler : public juce::AccessibilityHandler
+    {
+        explicit GridHandler (PluginListComponent& grid) : juce::AccessibilityHandler (grid, juce::AccessibilityRole::list) {}
+        juce::String getTitle() const override { return "Plug-ins"; }
+    };
+
+    return std::make_unique<GridHandler> (*this);
+}
 
 PluginListComponent::CellLayout PluginListComponent::getCellLayout (int index, int numPlugins, int width, int height) noexcept
 {

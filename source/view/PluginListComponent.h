@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccessibleLink.h"
 #include "Catalogue.h"
 #include "PluginCell.h"
 #include "KeptPaint.h"
@@ -22,6 +23,19 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void moved() override;
+    void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** What a screen reader is told of the grid: a list holding, for each cell of the rows in
+        view, a link to the plug-in's product page named "<Name>: product page" and a button
+        "Download <Name>", each described by the plug-in's description. Only the rows in view
+        have them, so a grid of any length costs a screenful of them. Called when the plug-ins
+        change; the grid's scrolling and size update them itself. */
+    void refreshAccessibleCells();
+
+    /** The accessible link of a cell's picture or icon, while the cell's row is in view; else nullptr. */
+    AccessibleLink* getAccessibleLink (int index, bool isIcon) const noexcept;
 
     /** One cell's rectangles in pixels, for the grid's current size. */
     using CellLayout = PluginCell::Layout;
@@ -66,6 +80,11 @@ private:
 
     /** Everything the grid's look depends on besides its transform and clip. */
     juce::Array<juce::int64> getContentSignature() const;
+
+    /** The cells whose accessible links exist, from first on; their links, picture then icon. */
+    int firstAccessibleCell = 0, numAccessibleCells = 0;
+    std::vector<std::unique_ptr<AccessibleLink>> accessibleLinks;
+    void updateAccessibleCells (bool evenIfInPlace);
 
     std::vector<std::unique_ptr<DrawnCell>> drawnCells;
     KeptPaint keptPaint;

@@ -267,7 +267,7 @@ def keys(session):
     check(afterKey("Home") == top, "Home did not scroll to the top")
 
     # Other keys do nothing: the grid band stays as it is, nothing opens, and the grid keeps the
-    # keyboard (Tab moves it nowhere).
+    # keyboard. (Tab, Space and Return walk and open the links: keyboard_test.py.)
     # Compared with the band once it has finished repainting after Home (a sanitized run is slow).
     def steadyGridBand():
         first = session.screenshot().region(0, 189, 1280, 441)
@@ -275,7 +275,7 @@ def keys(session):
         return first if session.screenshot().region(0, 189, 1280, 441) == first else None
 
     before = waitFor(steadyGridBand, 10) or session.screenshot().region(0, 189, 1280, 441)
-    for key in ("a", "q", "Tab", "space", "Return", "Escape", "F1", "ctrl+w"):
+    for key in ("a", "q", "ctrl+Tab", "Escape", "F1", "ctrl+w"):
         subprocess.run(["xdotool", "key", key], check=True)
     time.sleep(0.5)
     check(session.screenshot().region(0, 189, 1280, 441) == before, "another key changed the grid band")
