@@ -47,7 +47,7 @@ MainComponent::MainComponent (RunSetup runSetup)
 
     // A band's link is named by the address of the entry it shows when asked: the catalogue gives
     // banners no text of their own.
-    auto bandLink = [this] (const char* kind, juce::OwnedArray<BannerInfo>& list, int& index) {
+    auto bandLink = [] (const char* kind, juce::OwnedArray<BannerInfo>& list, int& index) {
         auto entry = [&list, &index] { return getCurrentEntry (list, index); };
         return std::make_unique<AccessibleLink> (AccessibleLink::Details {
             juce::AccessibilityRole::hyperlink,
