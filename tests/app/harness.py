@@ -203,6 +203,12 @@ def checkDemoStorefront(session, demo, catalogue, seconds):
     return shot
 
 
+def checkClosesCleanly(session):
+    """Closes the window as its close button would and checks that the program ended with 0."""
+    code = session.close()
+    check(code == 0, "closing the window ended the program with %s, not 0" % code)
+
+
 def summary():
     """The test's exit code, after a line that counts the failed checks."""
     if failures:

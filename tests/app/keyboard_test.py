@@ -18,7 +18,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import HOME_URL, Picture, Session, check, checkDemoStorefront, summary, waitFor  # noqa: E402
+from harness import HOME_URL, Picture, Session, check, checkClosesCleanly, checkDemoStorefront, summary, waitFor  # noqa: E402
 
 RING = bytes((0x10, 0x2A, 0x5C))
 GRID_TOP, GRID_BOTTOM = 189, 630
@@ -137,8 +137,7 @@ def main():
     session = Session(app, closer, serverScript, demo)
     try:
         run(session, demo)
-        code = session.close()
-        check(code == 0, "closing the window ended the program with %s, not 0" % code)
+        checkClosesCleanly(session)
     finally:
         session.stop()
     return summary()

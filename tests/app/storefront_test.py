@@ -21,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (HOME_URL, BLACK, WHITE, TRACK, THUMB, Picture, Session, check,  # noqa: E402
-                     checkDemoStorefront, isColour, meanDifference, summary, waitFor)
+                     checkClosesCleanly, checkDemoStorefront, isColour, meanDifference, summary, waitFor)
 
 
 def populated(session, demo):
@@ -126,8 +126,7 @@ def main():
         else:
             raise SystemExit("unknown scenario " + scenario)
 
-        code = session.close()
-        check(code == 0, "closing the window ended the program with %s, not 0" % code)
+        checkClosesCleanly(session)
     finally:
         session.stop()
     return summary()
