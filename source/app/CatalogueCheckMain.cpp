@@ -65,7 +65,7 @@ EXIT STATUS
 
     int printUsageError (const juce::String& problem)
     {
-        std::fprintf (stderr, "quillmoor-catalogue-check: %s\nTry 'quillmoor-catalogue-check --help'.\n", problem.toRawUTF8());
+        ConsoleOutput::write (stderr, ("quillmoor-catalogue-check: " + problem + "\nTry 'quillmoor-catalogue-check --help'.\n").toRawUTF8());
         return 2;
     }
 }
@@ -83,13 +83,13 @@ int main (int argc, char* argv[])
 
         if (argument == "--help" || argument == "-h")
         {
-            std::printf (manual, getCatalogueEndpoint().toString (true).toRawUTF8());
+            ConsoleOutput::write (stdout, juce::String::fromUTF8 (manual).replace ("%s", getCatalogueEndpoint().toString (true)).toRawUTF8());
             return 0;
         }
 
         if (argument == "--version")
         {
-            std::printf ("quillmoor-catalogue-check %s\n", JUCE_APPLICATION_VERSION_STRING);
+            ConsoleOutput::write (stdout, "quillmoor-catalogue-check " JUCE_APPLICATION_VERSION_STRING "\n");
             return 0;
         }
 
@@ -110,6 +110,6 @@ int main (int argc, char* argv[])
 
     CatalogueChecker checker (sources.isEmpty() ? getCatalogueEndpoint().toString (true) : sources[0], verbose);
     auto output = asJson ? checker.toJson() : checker.toText();
-    std::fputs (output.toRawUTF8(), stdout);
+    ConsoleOutput::write (stdout, output.toRawUTF8());
     return checker.getExitCode();
 }

@@ -1,5 +1,6 @@
 #include "QuillmoorApplication.h"
 #include "CatalogueEndpoint.h"
+#include "ConsoleOutput.h"
 #include "DetachedWork.h"
 #include "JuceCompatibility.h"
 #include "MainComponent.h"
@@ -25,7 +26,7 @@ void QuillmoorApplication::initialise (const juce::String&)
     if (auto whyNot = PlatformWindow::findWhyNoDisplay(); whyNot.isNotEmpty())
     {
         auto line = "quillmoor-installer: cannot open the display: " + whyNot + "\n";
-        std::fputs (line.toRawUTF8(), stderr);
+        ConsoleOutput::write (stderr, line.toRawUTF8());
         setApplicationReturnValue (1);
         quit();
         return;

@@ -83,6 +83,7 @@ namespace
             case LinkOpener::Refusal::tooLong: return "is longer than the " + juce::String (LinkOpener::maxAddressBytes / 1024) + " KiB a link may have";
             case LinkOpener::Refusal::unseenCharacter: return "holds white space, a control or an invisible character, or bytes that are not UTF-8";
             case LinkOpener::Refusal::noHostName: return "has no host name";
+            case LinkOpener::Refusal::userInformation: return "names a user before its host (\"user@\"), which browsers warn of as a disguise of the host after it";
             case LinkOpener::Refusal::notWeb:
             case LinkOpener::Refusal::none: break;
         }
@@ -431,7 +432,8 @@ void CatalogueChecker::checkEntries()
                 checkPicture (entry, location, plugin->imageUrl, "picture slot", getPictureSlot (bands), getPictureSlot (largest));
                 checkText (location, *plugin, recordIndex - 1, bands.getGridBand());
                 checkLink (entry, location, CatalogueKeys::productPageUrl, plugin->productPageUrl, "the plug-in's picture");
-                checkLink (entry, location, CatalogueKeys::macUrl, plugin->macUrl, "the download icon");
+                checkLink (entry, location, CatalogueKeys::macUrl, plugin->macUrl, "the download icon on macOS and Linux", false);
+                checkLink (entry, location, CatalogueKeys::winUrl, plugin->winUrl, "the download icon on Windows");
             }
             else
             {
@@ -664,7 +666,7 @@ void CatalogueChecker::addFonts()
 }
 
 void CatalogueChecker::checkLink (const juce::var& entry, const juce::String& entryLocation, const char* key,
-                                  const juce::URL& address, const char* clickTarget)
+                                  const juce::URL& address, const char* clickTarget, bool openedOnWindows)
 {
     auto location = entryLocation + "." + quoted (key);
     auto text = address.toString (true);
@@ -676,8 +678,17 @@ void CatalogueChecker::checkLink (const juce::var& entry, const juce::String& en
         add (Level::error, location, "empty" + clickDoesNothing);
     else if (auto refusal = LinkOpener::checkAddress (text); refusal != LinkOpener::Refusal::none)
         add (Level::error, location, shown (text) + " " + describeRefusal (refusal) + clickDoesNothing);
-    else if (text.startsWithIgnoreCase ("http://"))
-        add (Level::warning, location, "http, not https: " + juce::String (clickTarget) + " opens a page without encryption");
+    else
+    {
+        // Counted as the Windows shell counts, in UTF-16 units.
+        const auto windowsLength = (int) (juce::CharPointer_UTF16::getBytesRequiredFor (text.getCharPointer()) / sizeof (juce::CharPointer_UTF16::CharType));
+
+        if (openedOnWindows && windowsLength > LinkOpener::maxWindowsAddressLength)
+            add (Level::warning, location, "is " + juce::String (windowsLength) + " characters long: Windows opens links of at most " + juce::String (LinkOpener::maxWindowsAddressLength) + " characters, so a click there does nothing");
+
+        if (text.startsWithIgnoreCase ("http://"))
+            add (Level::warning, location, "http, not https: " + juce::String (clickTarget) + " opens a page without encryption");
+    }
 }
 
 //==============================================================================

@@ -67,7 +67,7 @@ private:
     void checkDocument();
     void addDownload();
     void checkLink (const juce::var& entry, const juce::String& entryLocation, const char* key,
-                    const juce::URL& address, const char* clickTarget);
+                    const juce::URL& address, const char* clickTarget, bool openedOnWindows = true);
     CatalogueReading::Picture loadPicture (const juce::URL& address);
 
     juce::String source;

@@ -1,4 +1,5 @@
 #include "CatalogueReading.h"
+#include "ConsoleOutput.h"
 #include "HttpFetchSettings.h"
 #include "ShareLink.h"
 #include "UnsafeCharacters.h"
@@ -562,7 +563,6 @@ namespace CatalogueReading
         auto line = "quillmoor-installer: " + juce::String (what) + " " + (text.isEmpty() ? "\"\"" : makePrintable (text))
                     + ": " + makePrintable (reason, std::numeric_limits<int>::max()) + "\n";
 
-        // One write per line, so that lines from two threads never interleave.
-        std::fputs (line.toRawUTF8(), stderr);
+        ConsoleOutput::write (stderr, line.toRawUTF8());
     }
 }

@@ -32,12 +32,11 @@ namespace LinkOpener
             return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         }
 
-        /** The host of an address's authority ([user@]host[:port]): a name of dot-separated labels
+        /** The host of an address's authority (host[:port]): a name of dot-separated labels
             (a last dot allowed), an IPv4 address (a name of digits) or an IPv6 address in
             brackets; a port, when there is one, of digits. */
-        bool isHostWithPort (const juce::String& authority)
+        bool isHostWithPort (const juce::String& hostAndPort)
         {
-            auto hostAndPort = authority.fromLastOccurrenceOf ("@", false, false);
             juce::String host, port;
 
             if (hostAndPort.startsWithChar ('['))
@@ -97,6 +96,12 @@ namespace LinkOpener
         // backslash for a slash there.
         auto rest = addressText.fromFirstOccurrenceOf ("://", false, false);
         auto authority = rest.substring (0, rest.indexOfAnyOf ("/?#\\") >= 0 ? rest.indexOfAnyOf ("/?#\\") : rest.length());
+
+        // "https://www.quillmoor.example@evil.example/" leads to evil.example: a link that names a
+        // user before its host is a disguise, whatever its host.
+        if (authority.containsChar ('@'))
+            return Refusal::userInformation;
+
         return isHostWithPort (authority) ? Refusal::none : Refusal::noHostName;
     }
 

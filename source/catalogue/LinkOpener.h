@@ -21,13 +21,20 @@ namespace LinkOpener
         tooLong,         // beyond maxAddressBytes
         unseenCharacter, // a control, direction or invisible character, white space, or bytes that are not UTF-8
         notWeb,          // not an absolute http or https address
-        noHostName       // its host is empty or no host name, or its port not a number
+        noHostName,      // its host is empty or no host name, or its port not a number
+        userInformation  // a user name (and perhaps a password) before the host: "user@host"
     };
+
+    /** The longest address the Windows shell is handed, in UTF-16 units: the longest address its
+        URL functions take (INTERNET_MAX_URL_LENGTH). The Windows build opens nothing longer, and
+        the catalogue checker warns of longer links on every system. */
+    constexpr int maxWindowsAddressLength = 2083;
 
     /** Whether the text is opened: an absolute http or https address whose host is a host name (in
         ASCII, or in Unicode a valid IDNA name: HttpFetch::toNetworkHostName), an IPv4 address or
         an IPv6 one in brackets, with a port of
-        digits if any; holding no control, direction or invisible character and no white space, in
+        digits if any; without user information before the host (browsers take "user@" in front
+        of a host as a disguise of the host after it); holding no control, direction or invisible character and no white space, in
         valid UTF-8; and at most maxAddressBytes long. */
     Refusal checkAddress (const juce::String& addressText);
 

@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <vector>
 
 namespace
 {
@@ -34,4 +35,32 @@ void ConsoleOutput::useUtf8()
 
     if (SetConsoleOutputCP (CP_UTF8))
         std::atexit (restoreCodePage);
+}
+
+void ConsoleOutput::write (std::FILE* stream, const char* utf8Lines)
+{
+    // The C library hands a console its unbuffered streams one byte at a time, and a console shows
+    // each byte of a character written alone as a character of its own (a replacement mark). A
+    // console is therefore given the whole text at once, in its own UTF-16, whatever its code page;
+    // a file or a pipe gets the bytes as written, in one piece.
+    std::fflush (stream);
+    auto* handle = reinterpret_cast<HANDLE> (_get_osfhandle (_fileno (stream)));
+    DWORD mode = 0;
+
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode (handle, &mode))
+    {
+        const auto bytes = (int) std::strlen (utf8Lines);
+        std::vector<wchar_t> text ((size_t) bytes + 1);
+        const auto length = MultiByteToWideChar (CP_UTF8, 0, utf8Lines, bytes, text.data(), (int) text.size());
+        DWORD written = 0;
+
+        for (int start = 0; start < length; start += (int) written)
+            if (! WriteConsoleW (handle, text.data() + start, (DWORD) (length - start), &written, nullptr) || written == 0)
+                break;
+
+        return;
+    }
+
+    std::fwrite (utf8Lines, 1, std::strlen (utf8Lines), stream);
+    std::fflush (stream);
 }

@@ -12,6 +12,7 @@ browser bridge reaches, the test server) with what differs on Windows.
   alt-f4       Alt+F4 closes the window, with exit code 0
   resize       a drag of the window's frame is held to 3 : 2 by the window's size rules
   server-down  nothing listens: the spinners turn, the grid stays empty, closing exits 0
+  long-links   links the shell cannot take never stop the window answering; closing exits 0
 """
 
 import json
@@ -37,7 +38,16 @@ HOME_URL = harness.HOME_URL + "/" if harness.HOME_URL.count("/") == 2 else harne
 harness.HOME_URL = HOME_URL
 
 
-def windowsDemo(demo, work):
+# The links the long-links scenario gives plug-ins 0, 1, 2 and 4: the longest Wine's shell hands
+# the browser whole (979 characters), one character more (Wine's shell hands over nothing or a cut
+# address from there, and never returns from 1,000), one far beyond what Windows opens, and one
+# that names a user before its host.
+LINK_START = "https://www.quillmoor.example/"
+LONG_LINKS = [LINK_START + c * (n - len(LINK_START)) for c, n in (("a", 979), ("b", 980), ("c", 10000))]
+DISGUISED_LINK = "https://www.quillmoor.example@evil.example/login"
+
+
+def windowsDemo(demo, work, scenario):
     """The demo catalogue with one plug-in's "WIN URL" emptied, as its "MAC URL" is in the demo:
     its download icon is the dead click on Windows."""
     folder = os.path.join(work, "demo")
@@ -46,6 +56,10 @@ def windowsDemo(demo, work):
     with open(os.path.join(demo, "catalogue.json"), encoding="utf-8") as f:
         catalogue = json.load(f)
     catalogue["Plugins"][3]["WIN URL"] = ""
+    if scenario == "long-links":
+        for index, link in zip((0, 1, 4), LONG_LINKS):
+            catalogue["Plugins"][index]["Product Page URL"] = link
+        catalogue["Plugins"][2]["WIN URL"] = DISGUISED_LINK
     with open(os.path.join(folder, "catalogue.json"), "w", encoding="utf-8") as f:
         json.dump(catalogue, f)
     return folder, catalogue
@@ -74,6 +88,27 @@ def populated(session, demo, catalogue):
     for name, (x, y), expected in expectations:
         opened = session.clickAndCollect(x, y)
         check(opened == expected, "a click on %s opened %s, not %s" % (name, opened, expected))
+
+
+def longLinks(session, demo, catalogue):
+    """Links at and beyond what the shell takes: the longest it hands over whole opens, exactly; the
+    longer ones and a download that names a user before its host open nothing; and after each
+    click the window still answers (a click on the logo opens the home page)."""
+    if checkDemoStorefront(session, demo, catalogue, 60) is None:
+        return
+    for name, (x, y), expected in (("plug-in 0's picture, 979 characters", (213, 279), [LONG_LINKS[0]]),
+                                   ("plug-in 1's picture, 980 characters", (810, 279), []),
+                                   ("plug-in 4's picture, 10,000 characters", (213, 567), []),
+                                   ("plug-in 2's icon, a user before its host", (117, 423), [])):
+        before = len(session.opened())
+        session.click(x, y)
+        time.sleep(0.3)
+        session.click(640, 27)
+        check(waitFor(lambda: HOME_URL in session.opened()[before:], 10),
+              "after a click on %s the window no longer answers: the logo opened nothing" % name)
+        time.sleep(0.3)
+        opened = [a for a in session.opened()[before:] if a != HOME_URL]
+        check(opened == expected, "a click on %s opened %s" % (name, ["%s... (%d characters)" % (a[:40], len(a)) for a in opened]))
 
 
 def windowGeometry(session):
@@ -123,7 +158,7 @@ def main():
     scenario, app, closer, serverScript, demo = sys.argv[1:6]
     work = tempfile.mkdtemp(prefix="quillmoor-windows-storefront-")
     try:
-        served, catalogue = windowsDemo(demo, work)
+        served, catalogue = windowsDemo(demo, work, scenario)
         session = Session(app, closer, serverScript, served, serve=(scenario not in ("server-down",)))
         try:
             if scenario == "populated":
@@ -134,6 +169,8 @@ def main():
                 resize(session)
             elif scenario == "alt-f4":
                 altF4(session)
+            elif scenario == "long-links":
+                longLinks(session, served, catalogue)
             else:
                 raise SystemExit("unknown scenario " + scenario)
 

@@ -1,6 +1,7 @@
 #include "CatalogueChecker.h"
 #include "HttpFetch.h"
 #include "CatalogueLoader.h"
+#include "LinkOpener.h"
 #include "TestServer.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ namespace
                "Footers": [ { "Image Url": "footer-newsletter.png", "Link URL": "https://www.quillmoor.example/news" } ],
                "Plugins": [ { "Name": "Fernwave", "Description": "Delay", "Image URL": "red.png",
                               "Product Page URL": "https://www.quillmoor.example/fernwave",
-                              "Mac URL": "https://www.quillmoor.example/fernwave.dmg" } ] })",
+                              "WIN URL": "https://www.quillmoor.example/fernwave.exe", "Mac URL": "https://www.quillmoor.example/fernwave.dmg" } ] })",
           nullptr,
           "info catalogue: 0 main banners, 1 footer, 1 plug-in\n"
           "warning \"Main Banner\": not a key the program reads; did you mean \"Main Banners\"?\n"
@@ -46,9 +47,9 @@ namespace
           "warning Plugins[0].\"Mac URL\": not a key the program reads; did you mean \"MAC URL\"?\n"
           "info Plugins[0].\"Image URL\": PNG, 40 x 30 pixels, 98 bytes\n"
           "warning Plugins[0].\"Image URL\": stretched: 40 x 30 pixels (1.33 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 12 % apart): draw it 1.19 : 1\n"
-          "error Plugins[0].\"MAC URL\": missing: a click on the download icon does nothing\n"
+          "error Plugins[0].\"MAC URL\": missing: a click on the download icon on macOS and Linux does nothing\n"
           "info catalogue: 1 of 2 pictures shown, 3.5 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "info catalogue: every customer downloads 661 bytes (0.6 KiB): the catalogue's 563 and the pictures' 98; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 120 s they have\n"
+          "info catalogue: every customer downloads 718 bytes (0.7 KiB): the catalogue's 620 and the pictures' 98; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 120 s they have\n"
           "3 errors, 4 warnings\n",
           1, nullptr, true },
 
@@ -59,7 +60,7 @@ namespace
                "Footers": [ { "Image URL": "truncated.png", "Link URL": "https://www.quillmoor.example/d" },
                             { "Image URL": "huge.png", "Link URL": "https://www.quillmoor.example/e" } ],
                "Plugins": [ { "Name": "Tidecomb", "Image URL": "http://127.0.0.1:9/refused.png",
-                              "Product Page URL": "https://www.quillmoor.example/f", "MAC URL": "https://www.quillmoor.example/g" } ] })",
+                              "Product Page URL": "https://www.quillmoor.example/f", "WIN URL": "https://www.quillmoor.example/g/win", "MAC URL": "https://www.quillmoor.example/g" } ] })",
           nullptr,
           "info catalogue: 3 main banners, 2 footers, 1 plug-in\n"
           "info Main Banners[0].\"Image URL\": PNG, 1280 x 135 pixels, 31837 bytes\n"
@@ -70,7 +71,7 @@ namespace
           "error Footers[1].\"Image URL\": not shown: too large: 60000 x 60000 pixels (the limit is 16384 pixels a side and 64 megapixels)\n"
           "error Plugins[0].\"Image URL\": not shown: no answer: connection refused or host unreachable\n"
           "info catalogue: 2 of 6 pictures shown, 678.5 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "info catalogue: every customer downloads 39062 bytes (38.1 KiB): the catalogue's 894 and the pictures' 38168; the pictures take 0.0 s at 20 Mbit/s and 0.2 s at 2 Mbit/s, of the 3 s they have\n"
+          "info catalogue: every customer downloads 39112 bytes (38.2 KiB): the catalogue's 944 and the pictures' 38168; the pictures take 0.0 s at 20 Mbit/s and 0.2 s at 2 Mbit/s, of the 3 s they have\n"
           "4 errors, 1 warning\n",
           1,
           "quillmoor-installer: picture {server}/missing.png: not a PNG, JPEG or GIF picture (128 bytes beginning \"<!DOCTYPE html>.\"); the server answered HTTP 404\n"
@@ -82,7 +83,7 @@ namespace
           R"({ "Main Banners": [ { "Image URL": "banner-winter-sale.png", "Link URL": "" } ],
                "Footers": [ { "Image URL": "footer-newsletter.png", "Link URL": "mailto:news@quillmoor.example" } ],
                "Plugins": [ { "Name": "", "Image URL": "green.jpg", "Product Page URL": "file:///etc/passwd",
-                              "MAC URL": "http://www.quillmoor.example/peat-drive.dmg" } ] })",
+                              "WIN URL": "https://www.quillmoor.example/peat-drive.exe", "MAC URL": "http://www.quillmoor.example/peat-drive.dmg" } ] })",
           nullptr,
           "info catalogue: 1 main banner, 1 footer, 1 plug-in\n"
           "info Main Banners[0].\"Image URL\": PNG, 1280 x 135 pixels, 31837 bytes\n"
@@ -93,9 +94,9 @@ namespace
           "info Plugins[0].\"Image URL\": JPEG, 36 x 20 pixels, 298 bytes\n"
           "warning Plugins[0].\"Image URL\": stretched: 36 x 20 pixels (1.8 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 52 % apart): draw it 1.19 : 1\n"
           "error Plugins[0].\"Product Page URL\": \"file:///etc/passwd\" is not an http or https address with a host: a click on the plug-in's picture does nothing\n"
-          "warning Plugins[0].\"MAC URL\": http, not https: the download icon opens a page without encryption\n"
+          "warning Plugins[0].\"MAC URL\": http, not https: the download icon on macOS and Linux opens a page without encryption\n"
           "info catalogue: 3 of 3 pictures shown, 1.1 MiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "info catalogue: every customer downloads 40496 bytes (39.5 KiB): the catalogue's 469 and the pictures' 40027; the pictures take 0.0 s at 20 Mbit/s and 0.2 s at 2 Mbit/s, of the 3 s they have\n"
+          "info catalogue: every customer downloads 40555 bytes (39.6 KiB): the catalogue's 528 and the pictures' 40027; the pictures take 0.0 s at 20 Mbit/s and 0.2 s at 2 Mbit/s, of the 3 s they have\n"
           "3 errors, 3 warnings\n",
           1 },
 
@@ -104,11 +105,11 @@ namespace
         { "descriptions",
           R"({ "Main Banners": [], "Footers": [],
                "Plugins": [ { "Name": "Fernwave", "Description": "One\nTwo\nThree", "Image URL": "red.png",
-                              "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/b" },
+                              "Product Page URL": "https://www.quillmoor.example/a", "WIN URL": "https://www.quillmoor.example/b/win", "MAC URL": "https://www.quillmoor.example/b" },
                             { "Name": "Tidecomb", "Description": "One\nTwo\nThree\nFour", "Image URL": "red.png",
-                              "Product Page URL": "https://www.quillmoor.example/c", "MAC URL": "https://www.quillmoor.example/d" },
+                              "Product Page URL": "https://www.quillmoor.example/c", "WIN URL": "https://www.quillmoor.example/d/win", "MAC URL": "https://www.quillmoor.example/d" },
                             { "Name": "", "Description": "1\n2\n3\n4\n5\n6", "Image URL": "red.png",
-                              "Product Page URL": "https://www.quillmoor.example/e", "MAC URL": "https://www.quillmoor.example/f" } ] })",
+                              "Product Page URL": "https://www.quillmoor.example/e", "WIN URL": "https://www.quillmoor.example/f/win", "MAC URL": "https://www.quillmoor.example/f" } ] })",
           nullptr,
           "info catalogue: 0 main banners, 0 footers, 3 plug-ins\n"
           "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
@@ -123,7 +124,7 @@ namespace
           "warning Plugins[2].\"Image URL\": stretched: 40 x 30 pixels (1.33 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 12 % apart): draw it 1.19 : 1\n"
           "warning Plugins[2].\"Description\": too long for its text box at the opening size 1280 x 720: the plug-in without a name takes 7 lines where 4 fit (the name and 3 of description); the rest spills into the rows above and below\n"
           "info catalogue: 3 of 3 pictures shown, 10.5 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "info catalogue: every customer downloads 1124 bytes (1.1 KiB): the catalogue's 830 and the pictures' 294; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
+          "info catalogue: every customer downloads 1274 bytes (1.2 KiB): the catalogue's 980 and the pictures' 294; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
           "0 errors, 8 warnings\n",
           0 },
 
@@ -145,7 +146,7 @@ namespace
 
         { "lists",
           R"({ "Main Banners": "none", "Footers": [], "Plugins": [ 7, [ "x" ], null, { "Name": "Heathclip",
-               "Image URL": "blue.gif", "Product Page URL": "https://www.quillmoor.example/h", "MAC URL": "https://www.quillmoor.example/i" } ],
+               "Image URL": "blue.gif", "Product Page URL": "https://www.quillmoor.example/h", "WIN URL": "https://www.quillmoor.example/i/win", "MAC URL": "https://www.quillmoor.example/i" } ],
                "plugins": [] })",
           nullptr,
           "info catalogue: 0 main banners, 0 footers, 1 plug-in\n"
@@ -158,7 +159,7 @@ namespace
           "info Plugins[3].\"Image URL\": GIF, 24 x 12 pixels, 56 bytes\n"
           "warning Plugins[3].\"Image URL\": stretched: 24 x 12 pixels (2 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 69 % apart): draw it 1.19 : 1\n"
           "info catalogue: 1 of 1 pictures shown, 0.8 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "info catalogue: every customer downloads 349 bytes (0.3 KiB): the catalogue's 293 and the pictures' 56; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
+          "info catalogue: every customer downloads 399 bytes (0.4 KiB): the catalogue's 343 and the pictures' 56; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
           "4 errors, 3 warnings\n",
           1 },
 
@@ -214,9 +215,9 @@ namespace
         // one above it that takes 6 s, and one that is not asked for once the time has run out.
         { "slow-pictures",
           R"({ "Main Banners": [], "Footers": [],
-               "Plugins": [ { "Name": "A", "Image URL": "trickle/100/noise.png", "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/a.dmg" },
-                            { "Name": "B", "Image URL": "drip/512/250/noise.png", "Product Page URL": "https://www.quillmoor.example/b", "MAC URL": "https://www.quillmoor.example/b.dmg" },
-                            { "Name": "C", "Image URL": "red.png", "Product Page URL": "https://www.quillmoor.example/c", "MAC URL": "https://www.quillmoor.example/c.dmg" } ] })",
+               "Plugins": [ { "Name": "A", "Image URL": "trickle/100/noise.png", "Product Page URL": "https://www.quillmoor.example/a", "WIN URL": "https://www.quillmoor.example/a.exe", "MAC URL": "https://www.quillmoor.example/a.dmg" },
+                            { "Name": "B", "Image URL": "drip/512/250/noise.png", "Product Page URL": "https://www.quillmoor.example/b", "WIN URL": "https://www.quillmoor.example/b.exe", "MAC URL": "https://www.quillmoor.example/b.dmg" },
+                            { "Name": "C", "Image URL": "red.png", "Product Page URL": "https://www.quillmoor.example/c", "WIN URL": "https://www.quillmoor.example/c.exe", "MAC URL": "https://www.quillmoor.example/c.dmg" } ] })",
           nullptr,
           "info catalogue: 0 main banners, 0 footers, 3 plug-ins\n"
           "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
@@ -225,7 +226,7 @@ namespace
           "error Plugins[1].\"Image URL\": not shown: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n"
           "error Plugins[2].\"Image URL\": not shown: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n"
           "info catalogue: 0 of 3 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "info catalogue: every customer downloads 659 bytes (0.6 KiB): the catalogue's 659 and the pictures' 0; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
+          "info catalogue: every customer downloads 809 bytes (0.8 KiB): the catalogue's 809 and the pictures' 0; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
           "3 errors, 2 warnings\n",
           1,
           "quillmoor-installer: picture {server}/trickle/100/noise.png: given up: stalled: fewer than 1 KiB received in 1 s (after HTTP 200)\n"
@@ -236,23 +237,23 @@ namespace
         // alone is beyond a picture's.
         { "decoding-work",
           R"({ "Main Banners": [], "Footers": [], "Plugins": [
-               { "Name": "A", "Image URL": "big-16-bit-first-rows.png?n=0", "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/a.dmg" },
-               { "Name": "B", "Image URL": "big-16-bit-first-rows.png?n=1", "Product Page URL": "https://www.quillmoor.example/b", "MAC URL": "https://www.quillmoor.example/b.dmg" },
-               { "Name": "C", "Image URL": "big-16-bit-first-rows.png?n=2", "Product Page URL": "https://www.quillmoor.example/c", "MAC URL": "https://www.quillmoor.example/c.dmg" },
-               { "Name": "D", "Image URL": "big-16-bit-first-rows.png?n=3", "Product Page URL": "https://www.quillmoor.example/d", "MAC URL": "https://www.quillmoor.example/d.dmg" },
-               { "Name": "E", "Image URL": "big-16-bit-first-rows.png?n=4", "Product Page URL": "https://www.quillmoor.example/e", "MAC URL": "https://www.quillmoor.example/e.dmg" },
-               { "Name": "F", "Image URL": "big-16-bit-first-rows.png?n=5", "Product Page URL": "https://www.quillmoor.example/f", "MAC URL": "https://www.quillmoor.example/f.dmg" },
-               { "Name": "G", "Image URL": "big-16-bit-first-rows.png?n=6", "Product Page URL": "https://www.quillmoor.example/g", "MAC URL": "https://www.quillmoor.example/g.dmg" },
-               { "Name": "H", "Image URL": "big-16-bit-first-rows.png?n=7", "Product Page URL": "https://www.quillmoor.example/h", "MAC URL": "https://www.quillmoor.example/h.dmg" },
-               { "Name": "I", "Image URL": "big-16-bit-first-rows.png?n=8", "Product Page URL": "https://www.quillmoor.example/i", "MAC URL": "https://www.quillmoor.example/i.dmg" },
-               { "Name": "J", "Image URL": "big-16-bit-first-rows.png?n=9", "Product Page URL": "https://www.quillmoor.example/j", "MAC URL": "https://www.quillmoor.example/j.dmg" },
-               { "Name": "K", "Image URL": "big-16-bit-first-rows.png?n=10", "Product Page URL": "https://www.quillmoor.example/k", "MAC URL": "https://www.quillmoor.example/k.dmg" },
-               { "Name": "L", "Image URL": "big-16-bit-first-rows.png?n=11", "Product Page URL": "https://www.quillmoor.example/l", "MAC URL": "https://www.quillmoor.example/l.dmg" },
-               { "Name": "M", "Image URL": "big-16-bit-first-rows.png?n=12", "Product Page URL": "https://www.quillmoor.example/m", "MAC URL": "https://www.quillmoor.example/m.dmg" },
-               { "Name": "N", "Image URL": "big-16-bit-first-rows.png?n=13", "Product Page URL": "https://www.quillmoor.example/n", "MAC URL": "https://www.quillmoor.example/n.dmg" },
-               { "Name": "O", "Image URL": "big-16-bit-first-rows.png?n=14", "Product Page URL": "https://www.quillmoor.example/o", "MAC URL": "https://www.quillmoor.example/o.dmg" },
-               { "Name": "P", "Image URL": "big-16-bit-first-rows.png?n=15", "Product Page URL": "https://www.quillmoor.example/p", "MAC URL": "https://www.quillmoor.example/p.dmg" },
-               { "Name": "Q", "Image URL": "big-16-bit-cut.png", "Product Page URL": "https://www.quillmoor.example/q", "MAC URL": "https://www.quillmoor.example/q.dmg" } ] })",
+               { "Name": "A", "Image URL": "big-16-bit-first-rows.png?n=0", "Product Page URL": "https://www.quillmoor.example/a", "WIN URL": "https://www.quillmoor.example/a.exe", "MAC URL": "https://www.quillmoor.example/a.dmg" },
+               { "Name": "B", "Image URL": "big-16-bit-first-rows.png?n=1", "Product Page URL": "https://www.quillmoor.example/b", "WIN URL": "https://www.quillmoor.example/b.exe", "MAC URL": "https://www.quillmoor.example/b.dmg" },
+               { "Name": "C", "Image URL": "big-16-bit-first-rows.png?n=2", "Product Page URL": "https://www.quillmoor.example/c", "WIN URL": "https://www.quillmoor.example/c.exe", "MAC URL": "https://www.quillmoor.example/c.dmg" },
+               { "Name": "D", "Image URL": "big-16-bit-first-rows.png?n=3", "Product Page URL": "https://www.quillmoor.example/d", "WIN URL": "https://www.quillmoor.example/d.exe", "MAC URL": "https://www.quillmoor.example/d.dmg" },
+               { "Name": "E", "Image URL": "big-16-bit-first-rows.png?n=4", "Product Page URL": "https://www.quillmoor.example/e", "WIN URL": "https://www.quillmoor.example/e.exe", "MAC URL": "https://www.quillmoor.example/e.dmg" },
+               { "Name": "F", "Image URL": "big-16-bit-first-rows.png?n=5", "Product Page URL": "https://www.quillmoor.example/f", "WIN URL": "https://www.quillmoor.example/f.exe", "MAC URL": "https://www.quillmoor.example/f.dmg" },
+               { "Name": "G", "Image URL": "big-16-bit-first-rows.png?n=6", "Product Page URL": "https://www.quillmoor.example/g", "WIN URL": "https://www.quillmoor.example/g.exe", "MAC URL": "https://www.quillmoor.example/g.dmg" },
+               { "Name": "H", "Image URL": "big-16-bit-first-rows.png?n=7", "Product Page URL": "https://www.quillmoor.example/h", "WIN URL": "https://www.quillmoor.example/h.exe", "MAC URL": "https://www.quillmoor.example/h.dmg" },
+               { "Name": "I", "Image URL": "big-16-bit-first-rows.png?n=8", "Product Page URL": "https://www.quillmoor.example/i", "WIN URL": "https://www.quillmoor.example/i.exe", "MAC URL": "https://www.quillmoor.example/i.dmg" },
+               { "Name": "J", "Image URL": "big-16-bit-first-rows.png?n=9", "Product Page URL": "https://www.quillmoor.example/j", "WIN URL": "https://www.quillmoor.example/j.exe", "MAC URL": "https://www.quillmoor.example/j.dmg" },
+               { "Name": "K", "Image URL": "big-16-bit-first-rows.png?n=10", "Product Page URL": "https://www.quillmoor.example/k", "WIN URL": "https://www.quillmoor.example/k.exe", "MAC URL": "https://www.quillmoor.example/k.dmg" },
+               { "Name": "L", "Image URL": "big-16-bit-first-rows.png?n=11", "Product Page URL": "https://www.quillmoor.example/l", "WIN URL": "https://www.quillmoor.example/l.exe", "MAC URL": "https://www.quillmoor.example/l.dmg" },
+               { "Name": "M", "Image URL": "big-16-bit-first-rows.png?n=12", "Product Page URL": "https://www.quillmoor.example/m", "WIN URL": "https://www.quillmoor.example/m.exe", "MAC URL": "https://www.quillmoor.example/m.dmg" },
+               { "Name": "N", "Image URL": "big-16-bit-first-rows.png?n=13", "Product Page URL": "https://www.quillmoor.example/n", "WIN URL": "https://www.quillmoor.example/n.exe", "MAC URL": "https://www.quillmoor.example/n.dmg" },
+               { "Name": "O", "Image URL": "big-16-bit-first-rows.png?n=14", "Product Page URL": "https://www.quillmoor.example/o", "WIN URL": "https://www.quillmoor.example/o.exe", "MAC URL": "https://www.quillmoor.example/o.dmg" },
+               { "Name": "P", "Image URL": "big-16-bit-first-rows.png?n=15", "Product Page URL": "https://www.quillmoor.example/p", "WIN URL": "https://www.quillmoor.example/p.exe", "MAC URL": "https://www.quillmoor.example/p.dmg" },
+               { "Name": "Q", "Image URL": "big-16-bit-cut.png", "Product Page URL": "https://www.quillmoor.example/q", "WIN URL": "https://www.quillmoor.example/q.exe", "MAC URL": "https://www.quillmoor.example/q.dmg" } ] })",
           nullptr,
           "info catalogue: 0 main banners, 0 footers, 17 plug-ins\n"
           "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
@@ -275,7 +276,7 @@ namespace
           "error Plugins[15].\"Image URL\": not shown: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 270 million of 4800 million left\n"
           "error Plugins[16].\"Image URL\": not shown: too much decoding work: 16384 x 4096 pixels in PNG takes 604 million pixel passes (the limit is 360 million pixel passes a picture, and 500 JPEG scans)\n"
           "info catalogue: 0 of 17 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "warning catalogue: every customer downloads 811842 bytes (792.8 KiB): the catalogue's 3549 and the pictures' 808293; the pictures take 0.3 s at 20 Mbit/s and 3.2 s at 2 Mbit/s, of the 3 s they have: on a slow line the pictures still on their way then are never shown\n"
+          "warning catalogue: every customer downloads 812692 bytes (793.6 KiB): the catalogue's 4399 and the pictures' 808293; the pictures take 0.3 s at 20 Mbit/s and 3.2 s at 2 Mbit/s, of the 3 s they have: on a slow line the pictures still on their way then are never shown\n"
           "17 errors, 3 warnings\n",
           1,
           "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=0: damaged PNG data\n"
@@ -305,7 +306,7 @@ namespace
                               "Product Page URL": "https://www.quillmoor.example/)"
           "\xed\xa0\x80"
           R"(",
-                              "MAC URL": "https://www.quillmoor.example/\u0007\u009c\u009d" } ] })",
+                              "WIN URL": "https://www.quillmoor.example/win", "MAC URL": "https://www.quillmoor.example/\u0007\u009c\u009d" } ] })",
           nullptr,
           "info catalogue: 0 main banners, 0 footers, 1 plug-in\n"
           "warning \"" MARK "[31mBanners\": not a key the program reads\n"
@@ -315,9 +316,9 @@ namespace
           "warning Plugins[0].\"Name\": no name: the grid cell shows none\n"
           "error Plugins[0].\"Image URL\": not shown: not a PNG, JPEG or GIF picture (128 bytes beginning \"<!DOCTYPE html>.\"); the server answered HTTP 404\n"
           "error Plugins[0].\"Product Page URL\": \"https://www.quillmoor.example/" MARK "\" holds white space, a control or an invisible character, or bytes that are not UTF-8: a click on the plug-in's picture does nothing\n"
-          "error Plugins[0].\"MAC URL\": \"https://www.quillmoor.example/" MARK MARK MARK "\" holds white space, a control or an invisible character, or bytes that are not UTF-8: a click on the download icon does nothing\n"
+          "error Plugins[0].\"MAC URL\": \"https://www.quillmoor.example/" MARK MARK MARK "\" holds white space, a control or an invisible character, or bytes that are not UTF-8: a click on the download icon on macOS and Linux does nothing\n"
           "info catalogue: 0 of 1 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "info catalogue: every customer downloads 498 bytes (0.5 KiB): the catalogue's 370 and the pictures' 128; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 120 s they have\n"
+          "info catalogue: every customer downloads 546 bytes (0.5 KiB): the catalogue's 418 and the pictures' 128; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 120 s they have\n"
           "3 errors, 5 warnings\n",
           1,
           "quillmoor-installer: picture {server}/missing" MARK MARK MARK ".png: not a PNG, JPEG or GIF picture (128 bytes beginning \"<!DOCTYPE html>.\"); the server answered HTTP 404\n",
@@ -340,7 +341,7 @@ namespace
         { "oversized-picture",
           R"({ "Main Banners": [], "Footers": [],
                "Plugins": [ { "Name": "Fernwave", "Image URL": "blank-png/3200/2400/photo.png",
-                              "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/b" } ] })",
+                              "Product Page URL": "https://www.quillmoor.example/a", "WIN URL": "https://www.quillmoor.example/b/win", "MAC URL": "https://www.quillmoor.example/b" } ] })",
           nullptr,
           "info catalogue: 0 main banners, 0 footers, 1 plug-in\n"
           "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
@@ -349,16 +350,16 @@ namespace
           "warning Plugins[0].\"Image URL\": much larger than it is ever shown: 3200 x 2400 pixels, 962538 bytes, are 7.7 times the pixels of the picture slot's 999 x 999 at the largest window, 9999 x 6666, and every customer downloads them for its 128 x 108 at the opening size 1280 x 720\n"
           "warning Plugins[0].\"Image URL\": stretched: 3200 x 2400 pixels (1.33 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 12 % apart): draw it 1.19 : 1\n"
           "info catalogue: 1 of 1 pictures shown, 22.0 MiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "warning catalogue: every customer downloads 962829 bytes (940.3 KiB): the catalogue's 291 and the pictures' 962538; the pictures take 0.4 s at 20 Mbit/s and 3.9 s at 2 Mbit/s, of the 3 s they have: on a slow line the pictures still on their way then are never shown\n"
+          "warning catalogue: every customer downloads 962879 bytes (940.3 KiB): the catalogue's 341 and the pictures' 962538; the pictures take 0.4 s at 20 Mbit/s and 3.9 s at 2 Mbit/s, of the 3 s they have: on a slow line the pictures still on their way then are never shown\n"
           "0 errors, 5 warnings\n",
           0 },
 
         // Square and 4 : 3 pictures in the slot of about 1.19 : 1, and one drawn for it.
         { "picture-shapes",
           R"({ "Main Banners": [], "Footers": [],
-               "Plugins": [ { "Name": "A", "Image URL": "blank-png/256/256/square.png", "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/a.dmg" },
-                            { "Name": "B", "Image URL": "blank-png/400/300/four-three.png", "Product Page URL": "https://www.quillmoor.example/b", "MAC URL": "https://www.quillmoor.example/b.dmg" },
-                            { "Name": "C", "Image URL": "blank-png/256/216/drawn-for-it.png", "Product Page URL": "https://www.quillmoor.example/c", "MAC URL": "https://www.quillmoor.example/c.dmg" } ] })",
+               "Plugins": [ { "Name": "A", "Image URL": "blank-png/256/256/square.png", "Product Page URL": "https://www.quillmoor.example/a", "WIN URL": "https://www.quillmoor.example/a.exe", "MAC URL": "https://www.quillmoor.example/a.dmg" },
+                            { "Name": "B", "Image URL": "blank-png/400/300/four-three.png", "Product Page URL": "https://www.quillmoor.example/b", "WIN URL": "https://www.quillmoor.example/b.exe", "MAC URL": "https://www.quillmoor.example/b.dmg" },
+                            { "Name": "C", "Image URL": "blank-png/256/216/drawn-for-it.png", "Product Page URL": "https://www.quillmoor.example/c", "WIN URL": "https://www.quillmoor.example/c.exe", "MAC URL": "https://www.quillmoor.example/c.dmg" } ] })",
           nullptr,
           "info catalogue: 0 main banners, 0 footers, 3 plug-ins\n"
           "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
@@ -369,7 +370,7 @@ namespace
           "warning Plugins[1].\"Image URL\": stretched: 400 x 300 pixels (1.33 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 12 % apart): draw it 1.19 : 1\n"
           "info Plugins[2].\"Image URL\": PNG, 256 x 216 pixels, 7196 bytes\n"
           "info catalogue: 3 of 3 pictures shown, 705.6 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "info catalogue: every customer downloads 31783 bytes (31.0 KiB): the catalogue's 703 and the pictures' 31080; the pictures take 0.0 s at 20 Mbit/s and 0.1 s at 2 Mbit/s, of the 3 s they have\n"
+          "info catalogue: every customer downloads 31933 bytes (31.2 KiB): the catalogue's 853 and the pictures' 31080; the pictures take 0.0 s at 20 Mbit/s and 0.1 s at 2 Mbit/s, of the 3 s they have\n"
           "0 errors, 4 warnings\n",
           0 },
 
@@ -418,10 +419,10 @@ namespace
         { "unbroken-words",
           R"({ "Main Banners": [], "Footers": [],
                "Plugins": [ { "Name": "FernwaveFernwaveFernwaveFernwaveFernwaveFernwaveFernwave", "Image URL": "blank-png/256/216/a.png",
-                              "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/a.dmg" },
+                              "Product Page URL": "https://www.quillmoor.example/a", "WIN URL": "https://www.quillmoor.example/a.exe", "MAC URL": "https://www.quillmoor.example/a.dmg" },
                             { "Name": "Tidecomb", "Description": "Short words first, then TidecombTidecombTidecombTidecombTidecombTidecombTidecomb",
                               "Image URL": "blank-png/256/216/b.png",
-                              "Product Page URL": "https://www.quillmoor.example/b", "MAC URL": "https://www.quillmoor.example/b.dmg" } ] })",
+                              "Product Page URL": "https://www.quillmoor.example/b", "WIN URL": "https://www.quillmoor.example/b.exe", "MAC URL": "https://www.quillmoor.example/b.dmg" } ] })",
           nullptr,
           "info catalogue: 0 main banners, 0 footers, 2 plug-ins\n"
           "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
@@ -430,7 +431,7 @@ namespace
           "info Plugins[1].\"Image URL\": PNG, 256 x 216 pixels, 7196 bytes\n"
           "warning Plugins[1].\"Description\": too long for its text box at the opening size 1280 x 720: \"Tidecomb\" takes 5 lines where 4 fit (the name and 3 of description); the rest spills into the rows above and below\n"
           "info catalogue: 2 of 2 pictures shown, 324 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "info catalogue: every customer downloads 15108 bytes (14.8 KiB): the catalogue's 716 and the pictures' 14392; the pictures take 0.0 s at 20 Mbit/s and 0.1 s at 2 Mbit/s, of the 3 s they have\n"
+          "info catalogue: every customer downloads 15208 bytes (14.9 KiB): the catalogue's 816 and the pictures' 14392; the pictures take 0.0 s at 20 Mbit/s and 0.1 s at 2 Mbit/s, of the 3 s they have\n"
           "0 errors, 3 warnings\n",
           0 },
 
@@ -440,7 +441,7 @@ namespace
           R"({ "Main Banners": [], "Footers": [],
                "Plugins": [ { "Name": "Selam \u1230\u120b\u121d", "Description": "Echo \u0378 and more",
                               "Image URL": "blank-png/256/216/a.png",
-                              "Product Page URL": "https://www.quillmoor.example/a", "MAC URL": "https://www.quillmoor.example/a.dmg" } ] })",
+                              "Product Page URL": "https://www.quillmoor.example/a", "WIN URL": "https://www.quillmoor.example/a.exe", "MAC URL": "https://www.quillmoor.example/a.dmg" } ] })",
           nullptr,
           "info catalogue: 0 main banners, 0 footers, 1 plug-in\n"
           "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
@@ -449,7 +450,7 @@ namespace
           "warning Plugins[0].\"Name\": customers without a font for Ethiopic will see boxes: no font installed on this machine draws U+1230, U+120B, U+121D\n"
           "warning Plugins[0].\"Description\": customers without a font for these characters will see boxes: no font installed on this machine draws U+0378\n"
           "info catalogue: 1 of 1 pictures shown, 162 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "info catalogue: every customer downloads 7570 bytes (7.4 KiB): the catalogue's 374 and the pictures' 7196; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
+          "info catalogue: every customer downloads 7620 bytes (7.4 KiB): the catalogue's 424 and the pictures' 7196; the pictures take 0.0 s at 20 Mbit/s and 0.0 s at 2 Mbit/s, of the 3 s they have\n"
           "0 errors, 4 warnings\n",
           0 },
 
@@ -867,4 +868,62 @@ TEST (CatalogueCheckOfLocalFiles, ReadsOnlyRegularFilesWithinTheFolder)
         EXPECT_TRUE (local.getFindings()[0].message.startsWith ("unreadable, the storefront stays empty: the file ")) << local.toText();
         EXPECT_TRUE (local.getFindings()[0].message.endsWith (reason)) << local.toText();
     }
+}
+
+TEST (CatalogueCheckOfLinks, EachDownloadIsCheckedForTheSystemWhoseIconOpensIt)
+{
+    // Links beyond what the Windows shell takes, in UTF-16 units as it counts them: a warning for the
+    // links Windows opens, nothing for the macOS download, which it never opens.
+    const juce::String start ("https://www.quillmoor.example/");
+    const auto tooLongForWindows = start + juce::String::repeatedString ("a", LinkOpener::maxWindowsAddressLength + 1 - start.length());
+    const auto longestForWindows = start + juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9"), (LinkOpener::maxWindowsAddressLength - start.length()) / 2);
+    auto plugin = [] (const juce::String& page, const juce::String& windows, const juce::String& mac) {
+        return "{ \"Name\": \"P\", \"Product Page URL\": " + juce::JSON::toString (page) + ", \"WIN URL\": " + juce::JSON::toString (windows)
+               + ", \"MAC URL\": " + juce::JSON::toString (mac) + " }";
+    };
+    const juce::String page ("https://www.quillmoor.example/p"), mac ("https://www.quillmoor.example/p.dmg");
+    const juce::StringArray plugins {
+        plugin ("https://www.quillmoor.example@evil.example/login", "", ""),
+        plugin (page, "file:///C:/Windows/System32/calc.exe", tooLongForWindows),
+        plugin (page, "https://www.quillmoor.example/p b.exe", mac),
+        plugin (page, "ms-settings:", mac),
+        plugin (page, juce::String::fromUTF8 ("https://www.quillmoor.example/\xe2\x80\xae"
+                                              "exe.msi"),
+                mac),
+        plugin (tooLongForWindows, longestForWindows, mac),
+        plugin (page, "https://user:secret@www.quillmoor.example/p.exe", mac),
+    };
+
+    TemporaryFolder work;
+    ASSERT_TRUE (work.getChildFile ("catalogue.json")
+                     .replaceWithText (R"({ "Main Banners": [], "Footers": [], "Plugins": [ )" + plugins.joinIntoString (", ") + " ] }"));
+    const CatalogueChecker checker (work.getFolder().getFullPathName());
+
+    juce::StringArray said;
+
+    for (auto& finding : checker.getFindings())
+        if (finding.location.endsWith ("URL\"") && ! finding.location.endsWith ("Image URL\""))
+            said.add (juce::String (CatalogueChecker::getLevelName (finding.level)) + " " + finding.location + ": " + finding.message);
+
+    const char* expected[] = {
+        "error Plugins[0].\"Product Page URL\": \"https://www.quillmoor.example@evil.example/login\" names a user before its host (\"user@\"), "
+        "which browsers warn of as a disguise of the host after it: a click on the plug-in's picture does nothing",
+        "error Plugins[0].\"MAC URL\": empty: a click on the download icon on macOS and Linux does nothing",
+        "error Plugins[0].\"WIN URL\": empty: a click on the download icon on Windows does nothing",
+        "error Plugins[1].\"WIN URL\": \"file:///C:/Windows/System32/calc.exe\" is not an http or https address with a host: a click on the download icon on Windows does nothing",
+        "error Plugins[2].\"WIN URL\": \"https://www.quillmoor.example/p b.exe\" holds white space, a control or an invisible character, or bytes that are not UTF-8: a click on the download icon on Windows does nothing",
+        "error Plugins[3].\"WIN URL\": \"ms-settings:\" is not an http or https address with a host: a click on the download icon on Windows does nothing",
+        "error Plugins[4].\"WIN URL\": \"https://www.quillmoor.example/\xef\xbf\xbd"
+        "exe.msi\" holds white space, a control or an invisible character, or bytes that are not UTF-8: a click on the download icon on Windows does nothing",
+        "warning Plugins[5].\"Product Page URL\": is 2084 characters long: Windows opens links of at most 2083 characters, so a click there does nothing",
+        "error Plugins[6].\"WIN URL\": \"https://user:secret@www.quillmoor.example/p.exe\" names a user before its host (\"user@\"), "
+        "which browsers warn of as a disguise of the host after it: a click on the download icon on Windows does nothing",
+    };
+
+    std::string expectedText;
+
+    for (auto* line : expected)
+        expectedText += (expectedText.empty() ? "" : "\n") + std::string (line);
+
+    EXPECT_EQ (said.joinIntoString ("\n").toStdString(), expectedText) << checker.toText();
 }

@@ -72,11 +72,20 @@ TEST (LinkOpener, OpensOnlyAbsoluteWebAddresses)
         // Not UTF-8: an encoded surrogate, a stray byte.
         { "https://example.org/\xed\xa0\x80", false },
         { "https://example.org/\xff", false },
-        // Hosts that are names: with a port, a last dot, user information, an IP address, and an
-        // internationalised name in Unicode or in its ASCII form.
+        // User information before the host, a disguise of the host after it; an "@" after the
+        // authority is only text.
+        { "https://www.quillmoor.example@evil.example/login", false },
+        { "https://user:secret@example.org/", false },
+        { "https://@example.org/", false },
+        { "HTTP://a@b@example.org:80/", false },
+        { "https://example.org/@evil.example", true },
+        { "https://example.org?to=a@evil.example", true },
+        { "https://example.org#@evil.example", true },
+        { "https://example.org\\@evil.example/", true },
+        // Hosts that are names: with a port, a last dot, an IP address, and an internationalised
+        // name in Unicode or in its ASCII form.
         { "https://example.org:8443/a?b#c", true },
         { "https://example.org./", true },
-        { "https://user:secret@example.org/", true },
         { "https://[::1]:8080/", true },
         { "https://b\u00fccher.example/", true },
         { "https://xn--bcher-kva.example/", true },
