@@ -22,8 +22,9 @@ Scenarios:
   maximise        maximised and back (a double click on the title bar) the window has the size it
                   had before, 1280 x 720 when never resized, and after a resize that size
   scale-2         a desktop at scale 2 (QUILLMOOR_SCALE): the window opens at 2560 x 1440 physical
-                  pixels, draws a plug-in's picture at the device's resolution (sharp), and a
-                  request for 300 x 200 physical ends at the minimum, 600 x 400
+                  pixels, draws a plug-in's picture at the device's resolution (sharp) and the
+                  focus ring at twice its thickness, and a request for 300 x 200 physical ends at
+                  the minimum, 600 x 400
   scale-change    the desktop's scale changes from 2 to 1 and back while the window is open: the
                   window keeps its logical size and its frame stays on the screen
 
@@ -39,6 +40,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import CONVERT, ROOT, BLACK, WHITE, THUMB, Picture, Session, check, isColour, meanDifference, summary, waitFor  # noqa: E402
+import keyboard_test  # noqa: E402
 
 OPENING = (1280, 720)
 
@@ -446,6 +448,17 @@ def scale2(session, demo):
     check(sharp < 2 and sharp * 2 < soft,
           "at scale 2 plug-in 1's picture is not drawn at the device's resolution: mean difference %.2f from its source "
           "resampled to 256x216, %.2f from it resampled to 128x108 and doubled" % (sharp, soft))
+    # The focus ring at the device's resolution: around the logo (logical 535, 2, 215 x 51) its dark
+    # line 2 logical pixels thick, 4 physical, and its light line 2 physical inside it.
+    subprocess.run(["xdotool", "key", "Tab"], check=True)
+    ring = waitFor(lambda: keyboard_test.findRing(session.screenshot())[0], 10)
+    check(ring == (1070, 4, 430, 102), "at scale 2 the logo's focus ring lies at %s, not (1070, 4, 430, 102)" % (ring,))
+    if ring:
+        shot = session.screenshot()
+        row = [shot.pixel(ring[0] + i, ring[1] + ring[3] // 2) for i in range(7)]
+        check(row[:4] == [tuple(keyboard_test.RING)] * 4 and row[4:6] == [(255, 255, 255)] * 2,
+              "at scale 2 the ring's edge reads %s, not 4 dark then 2 light pixels" % row)
+
     hints = normalHints(window, "minimum size: 600 by 400")
     check("minimum size: 600 by 400" in hints, "at scale 2 WM_NORMAL_HINTS does not hold the minimum 600x400: %s" % hints)
 
