@@ -15,6 +15,10 @@ install (TARGETS quillmoor-installer quillmoor-catalogue-check RUNTIME DESTINATI
 install (FILES "${QUILLMOOR_THAI_DICTIONARY}" DESTINATION bin)
 
 find_program (QUILLMOOR_WIXL wixl REQUIRED)
+# What wixl cannot write (the pages a customer sees, the same-version upgrade, the size) is added
+# to its output with msitools' msibuild, by packaging/windows/add-installer-tables.py.
+find_program (QUILLMOOR_MSIBUILD msibuild REQUIRED)
+find_package (Python3 REQUIRED COMPONENTS Interpreter)
 
 # wixl finds files only by paths relative to the folder it runs in, the descriptor's.
 set (installerFolder "${PROJECT_BINARY_DIR}/windows")
@@ -30,8 +34,10 @@ file (GENERATE OUTPUT "${PROJECT_BINARY_DIR}/windows/quillmoor-installer.wxs"
 
 add_custom_command (OUTPUT "${QUILLMOOR_WINDOWS_MSI}"
     COMMAND "${QUILLMOOR_WIXL}" -a x64 -o "${QUILLMOOR_WINDOWS_MSI}" "${PROJECT_BINARY_DIR}/windows/quillmoor-installer.wxs"
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/packaging/windows/add-installer-tables.py" "${QUILLMOOR_WINDOWS_MSI}"
     DEPENDS quillmoor-installer quillmoor-catalogue-check quillmoor_windows_icon
             "${PROJECT_BINARY_DIR}/windows/quillmoor-installer.wxs" "${PROJECT_SOURCE_DIR}/LICENSE" "${QUILLMOOR_THAI_DICTIONARY}"
+            "${PROJECT_SOURCE_DIR}/packaging/windows/add-installer-tables.py"
     WORKING_DIRECTORY "${installerFolder}"
     COMMENT "Making the installer quillmoor-installer-${PROJECT_VERSION}-win64.msi"
     VERBATIM)

@@ -8,6 +8,10 @@
 # quillmoor-installer-<version>-win64.msi in BUILD_DIR. CMake arguments pass through as with
 # scripts/build.sh (-DQUILLMOOR_HOME_URL=..., -DQUILLMOOR_BUILD_TESTS=OFF, ...).
 #
+# Given the maker's code-signing certificate (QUILLMOOR_SIGN_PKCS12 and its password, see
+# scripts/sign-windows.sh), both programs are signed, the installer is made around the signed
+# programs, and then signed itself. Without it everything is left unsigned.
+#
 # Installs what it needs with apt. The libraries the program links that Debian ships no Windows
 # build of (libcurl with Schannel, libpng, libjpeg-turbo, giflib; and googletest for the tests) are
 # built from Debian's own source packages with the cross compiler, statically, once per version:
@@ -422,3 +426,14 @@ cmake -S "$top" -B "$folder" -G Ninja "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/MinGW64Toolchain.cmake" -DQUILLMOOR_WINDOWS_DEPS="$depList" \
     -DCMAKE_PREFIX_PATH="$depList" -DJUCE_DIR="$(dirname "$juceConfig")" "$@" >/dev/null
 cmake --build "$folder" --parallel "$jobs"
+
+#==================================================================================================
+# Signing, with the maker's certificate: the programs first, so that the installer (made again
+# around them: they are newer than it now) carries them signed, then the installer.
+if [ -n "${QUILLMOOR_SIGN_PKCS12:-}" ]; then
+    cached() { sed -n "s/^$1:[A-Z]*=//p" "$folder/CMakeCache.txt"; }
+    sign=(bash "$top/scripts/sign-windows.sh" --description "Quillmoor Installer" --url "$(cached QUILLMOOR_HOME_URL)")
+    "${sign[@]}" "$folder/quillmoor-installer.exe" "$folder/quillmoor-catalogue-check.exe"
+    cmake --build "$folder" --target quillmoor_windows_installer
+    "${sign[@]}" "$folder/quillmoor-installer-$(cached CMAKE_PROJECT_VERSION)-win64.msi"
+fi

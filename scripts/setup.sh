@@ -41,9 +41,10 @@ for option in "$@"; do
         --fuzz)       packages+=(clang libclang-rt-14-dev) ;;
         --hardening)  packages+=(clang libclang-rt-14-dev valgrind time) ;;
         # The cross compiler and MinGW's zlib; Debian's sources unpacked (FriBidi's with make), and
-        # libjpeg-turbo's SIMD code; the icon and the installer; Wine for the tests
+        # libjpeg-turbo's SIMD code; the icon, the installer (wixl, and msitools for the tables wixl
+        # cannot write) and the signing of the programs and the installer; Wine for the tests
         --windows)    packages+=(mingw-w64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-                                 xz-utils bzip2 make nasm icoutils wixl wine wine64) ;;
+                                 xz-utils bzip2 make nasm icoutils wixl msitools osslsigncode wine wine64) ;;
         # More fonts (the system's default sans-serif changes) and programs whose names are common words
         --desktop-extras) packages+=(fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji xterm mailcap) ;;
         --list)       list=true ;;
