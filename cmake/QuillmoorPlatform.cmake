@@ -8,7 +8,11 @@
 #                                        can be built);
 #   QUILLMOOR_PLATFORM_LAYOUT_LIBRARIES  the pkg-config modules those need;
 #   QUILLMOOR_PLATFORM_CATALOGUE_SOURCES the link launcher and the checker's local files (POSIX
-#                                        wherever there is POSIX, since FIFOs and devices are);
+#                                        wherever there is POSIX, since FIFOs and devices are), the
+#                                        system's proxy settings where libcurl does not read them
+#                                        (Windows'), and the program's own check of a TLS server
+#                                        where the TLS library leaves it to the system (Schannel);
+#   QUILLMOOR_PLATFORM_CATALOGUE_LIBRARIES the libraries those need;
 #   QUILLMOOR_PLATFORM_VIEW_SOURCES      what the window system must be told of the window, and
 #                                        which download the download icon opens;
 #   QUILLMOOR_PLATFORM_VIEW_LIBRARIES    the libraries those need;
@@ -35,7 +39,9 @@ if (CMAKE_SYSTEM_NAME STREQUAL "Linux" OR CMAKE_SYSTEM_NAME MATCHES "BSD")
     set (QUILLMOOR_PLATFORM_LAYOUT_SOURCES "${nativeSources}/FontSource_fontconfig.cpp" "${nativeSources}/TextResources_system.cpp"
         "${nativeSources}/LineBreaks_unibreak.cpp")
     set (QUILLMOOR_PLATFORM_LAYOUT_LIBRARIES fontconfig libunibreak)
-    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_posix.cpp" "${nativeSources}/LocalFile_posix.cpp")
+    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_posix.cpp" "${nativeSources}/LocalFile_posix.cpp"
+        "${nativeSources}/SystemProxy_none.cpp" "${nativeSources}/TlsPeerCheck_library.cpp")
+    set (QUILLMOOR_PLATFORM_CATALOGUE_LIBRARIES "")
     set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/PlatformWindow_x11.cpp" "${nativeSources}/PluginDownload_macUrl.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_LIBRARIES X11::X11)
 elseif (WIN32)
@@ -44,7 +50,9 @@ elseif (WIN32)
     set (QUILLMOOR_PLATFORM_LAYOUT_SOURCES "${nativeSources}/FontSource_windows.cpp" "${nativeSources}/TextResources_windows.cpp"
         "${nativeSources}/LineBreaks_basic.cpp")
     set (QUILLMOOR_PLATFORM_LAYOUT_LIBRARIES "")
-    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_windows.cpp" "${nativeSources}/LocalFile_framework.cpp")
+    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_windows.cpp" "${nativeSources}/LocalFile_framework.cpp"
+        "${nativeSources}/SystemProxy_windows.cpp" "${nativeSources}/TlsPeerCheck_schannel.cpp")
+    set (QUILLMOOR_PLATFORM_CATALOGUE_LIBRARIES winhttp crypt32 secur32 ws2_32)
     set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/PlatformWindow_windows.cpp" "${nativeSources}/PluginDownload_winUrl.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_LIBRARIES comctl32)
     set (QUILLMOOR_PLATFORM_TESTS tests/windows)
@@ -56,7 +64,9 @@ else()
     set (QUILLMOOR_PLATFORM_LAYOUT_SOURCES "${nativeSources}/FontSource_fontconfig.cpp" "${nativeSources}/TextResources_system.cpp"
         "${nativeSources}/LineBreaks_unibreak.cpp")
     set (QUILLMOOR_PLATFORM_LAYOUT_LIBRARIES fontconfig libunibreak)
-    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_framework.cpp" "${nativeSources}/LocalFile_posix.cpp")
+    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_framework.cpp" "${nativeSources}/LocalFile_posix.cpp"
+        "${nativeSources}/SystemProxy_none.cpp" "${nativeSources}/TlsPeerCheck_library.cpp")
+    set (QUILLMOOR_PLATFORM_CATALOGUE_LIBRARIES "")
     set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/PlatformWindow_framework.cpp" "${nativeSources}/PluginDownload_macUrl.cpp")
     set (QUILLMOOR_PLATFORM_VIEW_LIBRARIES "")
 endif()

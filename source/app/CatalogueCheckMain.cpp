@@ -4,6 +4,7 @@
 #include "CatalogueChecker.h"
 #include "CatalogueEndpoint.h"
 #include "ConsoleOutput.h"
+#include "DetachedWork.h"
 #include "HttpFetch.h"
 #include "UnsafeCharacters.h"
 
@@ -111,5 +112,9 @@ int main (int argc, char* argv[])
     CatalogueChecker checker (sources.isEmpty() ? getCatalogueEndpoint().toString (true) : sources[0], verbose);
     auto output = asJson ? checker.toJson() : checker.toText();
     ConsoleOutput::write (stdout, output.toRawUTF8());
+
+    // A fetch may have left a thread of the system's behind (a proxy script or a revocation server
+    // that never answered): the run then ends without tearing down what that thread still uses.
+    DetachedWork::endProcessIfAnyWasStarted (checker.getExitCode());
     return checker.getExitCode();
 }

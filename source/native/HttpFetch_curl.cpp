@@ -1,5 +1,7 @@
 #include "HttpFetch.h"
 #include "HttpFetchSettings.h"
+#include "SystemProxy.h"
+#include "TlsPeerCheck.h"
 #include "UnsafeCharacters.h"
 
 #include <curl/curl.h>
@@ -94,8 +96,9 @@ namespace HttpFetch
             CURL* handle = nullptr;
             juce::StringArray addresses; // the address asked for, then each a redirect led to
             bool stalled = false, headersTooLarge = false, codingRefused = false, deadlinePassed = false;
-            bool onlyCommonName = false;               // the certificate named its host in its subject alone
-            char libraryMessage[CURL_ERROR_SIZE] = {}; // libcurl's words for a failure (its error buffer)
+            TlsPeerCheck::Checker* peerCheck = nullptr; // the program's own check of servers, where it makes one
+            TlsPeerCheck::Verdict refusal;              // why the server was refused before the request went out
+            char libraryMessage[CURL_ERROR_SIZE] = {};  // libcurl's words for a failure (its error buffer)
 
             /** False when the transfer must stop. */
             bool check() noexcept
@@ -206,14 +209,56 @@ namespace HttpFetch
             return tls != nullptr && std::strncmp (tls, "OpenSSL", 7) == 0;
         }
 
+        /** True when libcurl's TLS is Windows' Schannel, which checks revocation strictly unless told. */
+        bool usesSchannel()
+        {
+            const auto* tls = curl_version_info (CURLVERSION_NOW)->ssl_version;
+            return tls != nullptr && std::strncmp (tls, "Schannel", 8) == 0;
+        }
+
 #if LIBCURL_VERSION_NUM >= 0x075000
-        /** Called once the connection is ready, before the request goes out. libcurl accepts a
+        /** The host name of an address ("https://user@host:port/path"), without an IPv6 address's brackets. */
+        juce::String hostOf (const juce::String& address)
+        {
+            auto authority = address.fromFirstOccurrenceOf ("://", false, false).initialSectionNotContaining ("/?#");
+            authority = authority.fromLastOccurrenceOf ("@", false, false);
+
+            if (authority.startsWithChar ('['))
+                return authority.substring (1).upToFirstOccurrenceOf ("]", false, false);
+
+            return authority.upToFirstOccurrenceOf (":", false, false);
+        }
+
+        /** Called once the connection is ready, before the request goes out, for every request and
+        every hop of its redirects, on a new connection or a kept one alike. Where the program
+        checks servers itself (TlsPeerCheck), an https server is checked here: through a proxy's
+        tunnel too, since the secure connection is the server's own. Else libcurl accepts a
         certificate without any subject alternative name when its subject's common name is the
         host; browsers have refused that for years, and so does the program. A reused connection
         was looked at when it was made (libcurl then describes no certificate). */
         int checkCertificate (void* userData, char*, char*, int, int) noexcept
         {
             auto& watch = *static_cast<TransferWatch*> (userData);
+
+            if (watch.peerCheck != nullptr)
+            {
+                try
+                {
+                    char* address = nullptr;
+
+                    if (curl_easy_getinfo (watch.handle, CURLINFO_EFFECTIVE_URL, &address) != CURLE_OK || address == nullptr)
+                        watch.refusal = { TlsProblem::other, "the address being requested is unknown" };
+                    else if (juce::String (address).startsWithIgnoreCase ("https:"))
+                        watch.refusal = watch.peerCheck->check (watch.handle, hostOf (juce::String::fromUTF8 (address)));
+                }
+                catch (...)
+                {
+                    watch.refusal = { TlsProblem::other, "the server's certificate could not be checked" };
+                }
+
+                return watch.refusal.problem == TlsProblem::none ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+            }
+
             curl_certinfo* certificates = nullptr;
 
             if (curl_easy_getinfo (watch.handle, CURLINFO_CERTINFO, &certificates) != CURLE_OK || certificates == nullptr
@@ -226,13 +271,13 @@ namespace HttpFetch
                 if (std::strncmp (field->data, alternativeNames, sizeof (alternativeNames) - 1) == 0)
                     return CURL_PREREQFUNC_OK;
 
-            watch.onlyCommonName = true;
+            watch.refusal.problem = TlsProblem::onlyCommonName;
             return CURL_PREREQFUNC_ABORT;
         }
 #endif
 
-        /** Why a handshake failed, from the TLS library's words (OpenSSL's, through libcurl's error
-        buffer); other when they are none of these. */
+        /** Why a handshake failed, from the TLS library's words (OpenSSL's, or the error codes of
+        Windows' Schannel, through libcurl's error buffer); other when they are none of these. */
         TlsProblem classifyTlsProblem (const char* message)
         {
             std::string text (message);
@@ -261,6 +306,10 @@ namespace HttpFetch
                 { "ssl_error_syscall", TlsProblem::closedInHandshake },
                 { "unexpected eof", TlsProblem::closedInHandshake },
                 { "connection reset", TlsProblem::closedInHandshake },
+                { "sec_e_cert_expired", TlsProblem::expired },
+                { "sec_e_wrong_principal", TlsProblem::otherHost },
+                { "sec_e_untrusted_root", TlsProblem::untrustedIssuer },
+                { "crypt_e_revoked", TlsProblem::revoked },
             };
 
             for (auto& [phrase, problem] : phrases)
@@ -330,6 +379,7 @@ namespace HttpFetch
     struct Session::Connection
     {
         std::unique_ptr<CURL, EasyHandleDeleter> handle;
+        TlsPeerCheck::Checker peerCheck;
         bool usable = false;
 
         // The latest deadline a transfer of this session was stopped for. libcurl's own time-out
@@ -381,8 +431,16 @@ namespace HttpFetch
                 && (! usesOpenSsl()
                     || (curl_easy_setopt (h, CURLOPT_CERTINFO, 1L) == CURLE_OK
                         && curl_easy_setopt (h, CURLOPT_PREREQFUNCTION, checkCertificate) == CURLE_OK))
+                && (! TlsPeerCheck::Checker::isMade() || curl_easy_setopt (h, CURLOPT_PREREQFUNCTION, checkCertificate) == CURLE_OK)
+#else
+                // Without the hook, servers the program must check itself would go unchecked: no
+                // download rather than an unchecked one.
+                && ! TlsPeerCheck::Checker::isMade()
 #endif
-                ;
+                // Revocation as browsers check it: a revoked certificate is refused, a revocation
+                // server that cannot be reached (a firewall, an inspecting proxy's own authority)
+                // does not stop the connection.
+                && (! usesSchannel() || curl_easy_setopt (h, CURLOPT_SSL_OPTIONS, (long) CURLSSLOPT_REVOKE_BEST_EFFORT) == CURLE_OK);
         }
     };
 
@@ -410,12 +468,20 @@ namespace HttpFetch
         if (curl_easy_setopt (handle, CURLOPT_URL, text.toRawUTF8()) != CURLE_OK)
             return fail (Failure::unusableAddress);
 
+        // The system's proxy for this address where it has one to say (a redirect keeps it), else
+        // libcurl's own choice from the environment.
+        auto proxy = SystemProxy::forAddress (text);
+
+        if (curl_easy_setopt (handle, CURLOPT_PROXY, proxy.has_value() ? proxy->c_str() : nullptr) != CURLE_OK)
+            return fail (Failure::otherError);
+
         auto attempt = [&] (bool onFreshConnection, bool& wasReused) {
             body.reset();
             ArrivingBody arriving { body, limits.maxBodyBytes };
             TransferWatch watch;
             watch.deadline = limits.deadline;
             watch.handle = handle;
+            watch.peerCheck = TlsPeerCheck::Checker::isMade() ? &connection->peerCheck : nullptr;
             watch.addresses.add (text);
 
             // The deadline also as libcurl's own time-out, so that it is kept to the millisecond
@@ -469,13 +535,15 @@ namespace HttpFetch
                 result.failure = Failure::deadlinePassed;
             else if (watch.stalled)
                 result.failure = Failure::stalled;
-            else if (watch.onlyCommonName)
+            else if (watch.refusal.problem != TlsProblem::none)
                 result.failure = Failure::secureConnectionFailed;
 
             if (result.failure == Failure::secureConnectionFailed)
             {
-                result.tlsProblem = watch.onlyCommonName ? TlsProblem::onlyCommonName : classifyTlsProblem (watch.libraryMessage);
-                result.libraryMessage = UnsafeCharacters::readUtf8 (watch.libraryMessage, std::strlen (watch.libraryMessage));
+                result.tlsProblem = watch.refusal.problem != TlsProblem::none ? watch.refusal.problem : classifyTlsProblem (watch.libraryMessage);
+                result.libraryMessage = watch.refusal.message.isNotEmpty()
+                                            ? watch.refusal.message
+                                            : UnsafeCharacters::readUtf8 (watch.libraryMessage, std::strlen (watch.libraryMessage));
             }
 
             if (! result.succeeded())
