@@ -13,6 +13,8 @@ browser bridge reaches, the test server) with what differs on Windows.
   resize       a drag of the window's frame is held to 3 : 2 by the window's size rules
   server-down  nothing listens: the spinners turn, the grid stays empty, closing exits 0
   long-links   links the shell cannot take never stop the window answering; closing exits 0
+  automation   a UI Automation client (QUILLMOOR_AUTOMATION_CLIENT) is given the window's element
+               by the framework; the window answers on; closing exits 0
 """
 
 import json
@@ -154,6 +156,47 @@ def altF4(session):
     check(code == 0, "Alt+F4 ended the program with %s, not 0" % code)
 
 
+def automation(session, demo, catalogue):
+    """What a screen reader on Windows is given, asked by a UI Automation client of the tests' own
+    (tests/windows/AutomationClient.cpp), with the demo shown: the window answers UI Automation's
+    WM_GETOBJECT with a provider of its own, and the window's element is the framework's, for this
+    window, a Window named for the program. The client reads that element alone: Wine 8's UI
+    Automation goes no further (README, "Keys and accessibility": navigating to the window's first
+    child deadlocks the program's message thread, and the Invoke pattern is not implemented); the
+    elements below it are tested through the framework's accessibility handlers on Linux. After the
+    client's questions the window still answers: Tab and Return open the home page."""
+    if checkDemoStorefront(session, demo, catalogue, 60) is None:
+        return
+
+    client = subprocess.run(["wine", os.environ["QUILLMOOR_AUTOMATION_CLIENT"], "--title", "Quillmoor Installer",
+                             "--depth", "0", "--timeout", "60"], capture_output=True)
+    output = client.stdout.decode("utf-8", "replace")
+    print("--- what the automation client was told:\n" + output, flush=True)
+    lines = [line.split("\t") for line in output.splitlines()]
+    first = lambda kind: next((fields[1:] for fields in lines if fields[0] == kind), None)
+    properties = {fields[1]: fields[2] for fields in lines if fields[0] == "property" and len(fields) == 3}
+
+    check(client.returncode == 0, "the automation client ended with %d" % client.returncode)
+    window = first("window")
+    check(first("program") not in (None, ["0x0"]), "the window answered UI Automation's WM_GETOBJECT with %s, not a provider"
+          % first("program"))
+    check(properties.get("FrameworkId") == "JUCE" and window is not None and properties.get("NativeWindowHandle") == window[0],
+          "the window's element is served by %s for the window %s, not by the framework for the window %s"
+          % (properties.get("FrameworkId"), properties.get("NativeWindowHandle"), window))
+    elements = [fields[1:] for fields in lines if fields[0] == "element"]
+    check(elements == [["0", "Window", "Quillmoor Installer"]], "the window's element is %s, not a Window named "
+          "Quillmoor Installer" % elements)
+
+    # The keyboard's path tells the framework's accessibility layer where the focus is, which now
+    # has a client to tell: Tab to the logo and Return still open the home page.
+    before = len(session.opened())
+    subprocess.run(["xdotool", "windowactivate", "--sync", session.window], check=False)
+    subprocess.run(["xdotool", "key", "--window", session.window, "Tab", "Return"], check=True)
+    check(waitFor(lambda: HOME_URL in session.opened()[before:], 10),
+          "after the automation client's questions, Tab and Return on the window opened %s, not the home page"
+          % session.opened()[before:])
+
+
 def main():
     scenario, app, closer, serverScript, demo = sys.argv[1:6]
     work = tempfile.mkdtemp(prefix="quillmoor-windows-storefront-")
@@ -171,6 +214,8 @@ def main():
                 altF4(session)
             elif scenario == "long-links":
                 longLinks(session, served, catalogue)
+            elif scenario == "automation":
+                automation(session, served, catalogue)
             else:
                 raise SystemExit("unknown scenario " + scenario)
 
