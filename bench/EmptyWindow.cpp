@@ -55,7 +55,17 @@ private:
     struct Repainter : public juce::Timer
     {
         explicit Repainter (EmptyWindowApplication& a) : app (a) {}
-        void timerCallback() override { app.window->repaint(); }
+        void timerCallback() override
+        {
+            app.window->repaint();
+
+#if JUCE_WINDOWS
+            // Windows' repaints wait for a vertical blank, which Wine never reports: handed over at
+            // once, as the installer hands its own over under Wine, so that the floor paints too.
+            if (auto* peer = app.window->getPeer())
+                peer->performAnyPendingRepaintsNow();
+#endif
+        }
         EmptyWindowApplication& app;
     };
 

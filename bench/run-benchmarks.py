@@ -27,6 +27,9 @@ floor, program, floor, ...), so that the machine's drift between runs does not e
     itself five times a second, on a display of its own under openbox with an XSETTINGS manager
     giving the scale (xsettingsd); floor: the empty window repainting wholly five times a second on
     the same display. The same for the demo with an 8000 x 2000 main banner, against the demo.
+  Idle CPU under Wine (with --windows-build, a Windows build with its tests): the Windows program
+    showing the demo and the prefix's wineserver, CPU time per second, against the empty window built
+    for Windows repainting wholly five times a second, under Wine 8 on a display of its own.
   Repaint: Google Benchmark of one repaint of the whole view and of the grid, headless; and
     valgrind's instruction counts of the same, with the share inside picture drawing and text.
   --before: the benchmark build of an earlier version of the program, run in every round beside
@@ -403,6 +406,127 @@ def idleRows(build, source, port, runs, steadySeconds):
     return rows, details
 
 
+# --- idle CPU of the Windows program under Wine ------------------------------------------------
+
+WINE_SETTLE_SECONDS = 10.0
+
+
+def wineEnvironment(source, windowsBuild, work):
+    """The environment the Windows tests run their programs in (tests/windows/wine.sh): a Wine
+    prefix of its own in work, copied from the Windows build's template prefix."""
+    with open(os.path.join(windowsBuild, "CMakeCache.txt"), encoding="utf-8") as f:
+        template = re.search(r"^QUILLMOOR_WINE_TEMPLATE:[A-Z]*=(.*)$", f.read(), re.M).group(1)
+    script = 'export QUILLMOOR_WINE_TEMPLATE="$2"; source "$1"; useOwnWinePrefix "$3" >&2; env -0'
+    out = subprocess.run(["bash", "-c", script, "-", os.path.join(source, "tests", "windows", "wine.sh"), template, work],
+                         check=True, capture_output=True).stdout
+    return dict(entry.split("=", 1) for entry in out.decode().split("\0") if "=" in entry)
+
+
+def readText(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def wineProcesses(prefix):
+    """The processes running in a Wine prefix (by the WINEPREFIX in their environment): pid -> name."""
+    found = {}
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                if ("WINEPREFIX=" + prefix).encode() not in f.read().split(b"\0"):
+                    continue
+            with open("/proc/%s/comm" % entry) as f:
+                found[int(entry)] = f.read().strip()
+        except (OSError, ValueError):
+            pass
+    return found
+
+
+def runWineIdle(environment, program, arguments, title, statusFile, steadySeconds):
+    """CPU time per second of a Windows program sitting open under Wine (after its catalogue was
+    shown, if it has one) and of the prefix's wineserver, and the size of its window; then every
+    process of the prefix is ended."""
+    prefix = environment["WINEPREFIX"]
+    app = subprocess.Popen(["wine", program] + arguments, env=environment, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 60
+        while findWindowSize(title) is None or (statusFile and "shown" not in readText(statusFile)):
+            if time.monotonic() > deadline or app.poll() is not None:
+                raise RuntimeError("%s under Wine: no window, or no catalogue shown" % os.path.basename(program))
+            time.sleep(0.1)
+        time.sleep(WINE_SETTLE_SECONDS)
+        size = findWindowSize(title)
+        processes = wineProcesses(prefix)
+        servers = [pid for pid, name in processes.items() if name.startswith("wineserver")]
+        if len(servers) != 1 or app.pid not in processes:
+            raise RuntimeError("under Wine: the program's process or the prefix's wineserver not found (%s)" % processes)
+        before = processCpuNs(app.pid), processCpuNs(servers[0]), time.monotonic_ns()
+        time.sleep(steadySeconds)
+        after = processCpuNs(app.pid), processCpuNs(servers[0]), time.monotonic_ns()
+        seconds = (after[2] - before[2]) / 1e9
+        return {"program": (after[0] - before[0]) / 1e6 / seconds, "wineserver": (after[1] - before[1]) / 1e6 / seconds,
+                "size": size}
+    finally:
+        subprocess.run(["wineserver", "--kill"], env=environment, check=False)
+        subprocess.run(["wineserver", "--wait"], env=environment, check=False)
+        app.wait()
+
+
+def measureWindowsIdleHere(windowsBuild, source, port, runs, steadySeconds):
+    """On the display this runs on: the Windows program showing the demo and the empty window built
+    for Windows repainting, alternating, each under Wine in the same prefix; prints the figures as JSON."""
+    work = os.path.join(windowsBuild, "bench-wine")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    environment = wineEnvironment(source, windowsBuild, work)
+    installer = os.path.join(windowsBuild, "tests", "windows", "quillmoor-installer-local-catalogue.exe")
+    emptyWindow = os.path.join(windowsBuild, "tests", "windows", "quillmoor-empty-window.exe")
+    statusFile = os.path.join(work, "status")
+    # The program opens the status file by its Windows name, on Wine's drive for the Linux root.
+    environment.update({"QUILLMOOR_CATALOGUE_PORT": str(port), "QUILLMOOR_STATUS_FILE": "Z:" + statusFile.replace("/", "\\")})
+    figures = {"demo": [], "empty": []}
+    server = Server(source, windowsBuild, Catalogue("demo", os.path.join(source, "demo"), source), port)
+    try:
+        for run in range(runs):
+            open(statusFile, "w").close()
+            figures["demo"].append(runWineIdle(environment, installer, [], "Quillmoor Installer", statusFile, steadySeconds))
+            figures["empty"].append(runWineIdle(environment, emptyWindow, ["--repaint"], "Empty Window", None, steadySeconds))
+            log("  Wine run %d: the demo %.1f + wineserver %.1f ms/s, the empty window %.1f + %.1f ms/s"
+                % (run + 1, figures["demo"][-1]["program"], figures["demo"][-1]["wineserver"],
+                   figures["empty"][-1]["program"], figures["empty"][-1]["wineserver"]))
+    finally:
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    print(json.dumps(figures))
+
+
+def windowsIdleRows(windowsBuild, source, port, runs, steadySeconds):
+    """The idle row of the Windows program under Wine, on a display of its own with openbox."""
+    log("Idle CPU under Wine: %d runs each of the Windows program showing the demo and the empty window built for "
+        "Windows repainting at 5 fps, side by side" % runs)
+    env = dict(os.environ, QUILLMOOR_WM="openbox", QUILLMOOR_SCREEN="1920x1080")
+    env.pop("DISPLAY", None)
+    out = subprocess.run(["bash", os.path.join(source, "scripts", "with-xvfb.sh"), sys.executable, os.path.abspath(__file__),
+                          "--windows-idle-here", "--windows-build", windowsBuild, "--build", windowsBuild, "--source", source,
+                          "--results", "-", "--runs", str(runs), "--steady", str(steadySeconds), "--port", str(port)],
+                         env=env, check=True, stdout=subprocess.PIPE, text=True).stdout
+    figures = json.loads(out.strip().splitlines()[-1])
+    total = lambda f: f["program"] + f["wineserver"]
+    demo, empty = figures["demo"], figures["empty"]
+    ratio = median([total(d) / total(e) for d, e in zip(demo, empty)])
+    describe = lambda runs: "%.1f ms/s (program %.1f, wineserver %.1f)" % (
+        median([total(f) for f in runs]), median([f["program"] for f in runs]), median([f["wineserver"] for f in runs]))
+    rows = [("Idle CPU under Wine, demo shown, the Windows program and wineserver", "demo", describe(demo),
+             "empty window built for Windows, repainting at 5 fps: " + describe(empty), "%.2f" % ratio, "<= 1.5", ratio <= 1.5)]
+    sizes = lambda runs: ", ".join(sorted(set("x".join(map(str, f["size"])) for f in runs)))
+    details = ["- Idle CPU under Wine: the Windows program's window %s, the empty window's %s (client areas); %d runs of %.0f s "
+               "each (runs, program + wineserver: demo %s, empty window %s ms/s)."
+               % (sizes(demo), sizes(empty), runs, steadySeconds, " ".join("%.1f" % total(f) for f in demo),
+                  " ".join("%.1f" % total(f) for f in empty))]
+    return rows, details
+
+
 # --- repaint --------------------------------------------------------------------------------
 
 def runPaintBenchmark(build, catalogue, repetitions):
@@ -513,10 +637,17 @@ def main():
     parser.add_argument("--idle-runs", type=int, default=5, help="runs per program of the idle CPU rows")
     parser.add_argument("--idle-seconds", type=float, default=5.0, help="seconds of idle CPU sampled per run")
     parser.add_argument("--idle-here", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("--windows-build", help="the Windows build (scripts/build-windows.sh) whose program's idle CPU "
+                        "under Wine is measured too, when it holds the tests' programs")
+    parser.add_argument("--windows-idle-here", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
 
     if args.idle_here:
         measureIdleHere(os.path.abspath(args.build), os.path.abspath(args.source), args.port, args.runs, args.steady)
+        return
+
+    if args.windows_idle_here:
+        measureWindowsIdleHere(os.path.abspath(args.windows_build), os.path.abspath(args.source), args.port, args.runs, args.steady)
         return
 
     if "DISPLAY" not in os.environ:
@@ -635,6 +766,12 @@ def main():
     rows += idle
     details += idleDetails
 
+    if args.windows_build:
+        idle, idleDetails = windowsIdleRows(os.path.abspath(args.windows_build), source, args.port, args.idle_runs,
+                                            args.idle_seconds)
+        rows += idle
+        details += idleDetails
+
     bigBanner = os.path.join(build, "bench-data", "big-banner")
     paintCatalogues = catalogues + [Catalogue("big-banner", bigBanner, source)]
     paintRows = []
@@ -708,7 +845,7 @@ def main():
         f.write("Details:\n\n" + "\n".join(details) + "\n\n")
         f.write(networkSection)
         f.write(COMMANDS % {"runs": args.runs, "steady": args.steady, "paints": args.callgrind_paints,
-                            "idleRuns": args.idle_runs, "idleSeconds": args.idle_seconds})
+                            "idleRuns": args.idle_runs, "idleSeconds": args.idle_seconds, "wineSettle": WINE_SETTLE_SECONDS})
 
 
 COMMANDS = """## What is measured, and how
@@ -748,6 +885,17 @@ COMMANDS = """## What is measured, and how
   window must be 1280 x 720 physical pixels at scale 1 and 2560 x 1440 at scale 2 (`xwininfo`, in
   the details; the run stops otherwise). Goals: the demo at most 1.25 times the empty window at each scale; the
   big banner at most 1.1 times the demo (the same within the runs' spread).
+- **Idle CPU under Wine** (with `--windows-build BUILD`, which `scripts/bench.sh` passes when
+  `build/windows` holds the Windows build and its tests): the same measure of the Windows program
+  (`BUILD/tests/windows/quillmoor-installer-local-catalogue.exe`, the demo catalogue from the same
+  local server, sampled %(wineSettle).0f s after it said the catalogue was shown) and of the prefix's
+  `wineserver`, which does the work of the program's calls into the system, against
+  `BUILD/tests/windows/quillmoor-empty-window.exe --repaint` (`bench/EmptyWindow.cpp` built for
+  Windows), alternating, each under Wine in the same Wine prefix (made as the Windows tests make
+  theirs, `tests/windows/wine.sh`) on a 1920 x 1080 Xvfb display of its own with openbox, every Wine
+  process ended between runs. Under Wine the framework hands no repaint to the window by itself (see
+  the README's Windows section): the empty window hands each of its own over as it asks for it, the
+  program from its timer. Goal: at most 1.5 times the empty window.
 - **Kept pixels**: the view keeps the bands and the grid as painted (the pictures resampled in them
   once for their place; a picture keeps a copy of its own only while a spinner turns), in the pixels
   of the window's image, and copies them back at the next repaint while nothing they depend on changed (`quillmoor_paint_benchmark --memory` gives the

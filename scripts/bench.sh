@@ -8,6 +8,8 @@
 #       row, default 5); writes its own section of bench/RESULTS.md
 # --before BUILD: an earlier version's benchmark build folder (its bench/ programs, same ports), run in
 # every round beside this build's, its time to content shown beside this one's.
+# With a Windows build (scripts/test-windows.sh) in build/windows, or QUILLMOOR_BENCH_WINDOWS_BUILD, the
+# Windows program's idle CPU under Wine is measured too, against the empty window built for Windows.
 # --check: exit code 1 when a row of the table printed misses its goal ("**no**" in it), 0 when every
 # row meets its goal; the table and bench/RESULTS.md are written either way.
 set -euo pipefail
@@ -28,6 +30,13 @@ for option in "$@"; do
         *)         options+=("$option") ;;
     esac
 done
+
+# The Windows program's idle row under Wine, when a Windows build with its tests is there
+# (scripts/test-windows.sh; QUILLMOOR_BENCH_WINDOWS_BUILD names another folder than build/windows).
+windowsBuild=${QUILLMOOR_BENCH_WINDOWS_BUILD:-build/windows}
+if [ "$runner" = bench/run-benchmarks.py ] && [ -f "$windowsBuild/tests/windows/quillmoor-empty-window.exe" ]; then
+    options+=(--windows-build "$windowsBuild")
+fi
 
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT

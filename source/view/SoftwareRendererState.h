@@ -45,7 +45,8 @@ struct SoftwareRendererState : juce::LowLevelGraphicsSoftwareRenderer
     static bool isSame (const juce::RectangleList<int>&, const juce::RectangleList<int>&) noexcept;
 
     /** Copies pixels to a place of an image of the same format, as far as the clip's rectangles
-        and the image reach: what the renderer's drawing of opaque pixels there comes to. */
+        and the image reach: what the renderer's drawing of opaque pixels there comes to. The two
+        images may space their pixels apart differently (a Windows window's RGB image: 4 bytes). */
     static void copyPixels (const juce::Image& pixels, juce::Point<int> at, const juce::Image& destination,
                             const juce::RectangleList<int>& clip);
 };

@@ -12,6 +12,8 @@ browser bridge reaches, the test server) with what differs on Windows.
   alt-f4       Alt+F4 closes the window, with exit code 0
   resize       a drag of the window's frame is held to 3 : 2 by the window's size rules
   server-down  nothing listens: the spinners turn, the grid stays empty, closing exits 0
+  fits         on the screen and at the display scale window-test.sh sets: the window inside the
+               work area, the view filling its client area to the footer's last row, the logo clean
   long-links   links the shell cannot take never stop the window answering; closing exits 0
   automation   a UI Automation client (QUILLMOOR_AUTOMATION_CLIENT) is given the window's element
                by the framework; the window answers on; closing exits 0
@@ -156,6 +158,85 @@ def altF4(session):
     check(code == 0, "Alt+F4 ended the program with %s, not 0" % code)
 
 
+def probeWindow():
+    """What Windows says of the window, in the monitor's pixels (tests/windows/WindowProbe.cpp):
+    rectangles as [x, y, w, h]; None while there is no such window."""
+    out = subprocess.run(["wine", os.environ["QUILLMOOR_WINDOW_PROBE"], "Quillmoor Installer"], capture_output=True, text=True)
+    return json.loads(out.stdout) if out.returncode == 0 else None
+
+
+def screenPicture(work):
+    """The whole screen as shown: what lies off it is not seen."""
+    path = os.path.join(work, "screen-%f.png" % time.monotonic())
+    subprocess.run(["bash", "-c", 'xwd -silent -root | "$1" xwd:- "png:$2"', "-", harness.CONVERT, path], check=True)
+    return harness.Picture(path)
+
+
+def fits(session, demo, catalogue, work):
+    """Run on a screen of QUILLMOOR_SCREEN's size at the display scale LogPixels gives (window-test.sh),
+    Wine drawing the window's frame and title bar as Windows does: the window, frame and all, lies in
+    the work area of its monitor, at the opening size where that fits, else the largest of its 16 : 9
+    that does, centred; the view fills the client area exactly, the footer down to its last row; the
+    header holds the logo, drawn whole, and nothing else."""
+    dpi = int(os.environ.get("QUILLMOOR_WINE_LOGPIXELS", "96"))
+    scale = dpi / 96.0
+    geometry = waitFor(probeWindow, 20)
+    if not check(geometry is not None, "Windows knows no window titled Quillmoor Installer"):
+        return
+    wx, wy, ww, wh = geometry["window"]
+    cx, cy, cw, ch = geometry["client"]
+    ax, ay, aw, ah = geometry["work"]
+    where = "window %s, client %s, work area %s at %d DPI" % (geometry["window"], geometry["client"], geometry["work"], dpi)
+
+    check(geometry["dpi"] == dpi and geometry["perMonitorAware"], "the window is at %d DPI (per-monitor aware: %s), not %d: %s"
+          % (geometry["dpi"], geometry["perMonitorAware"], dpi, where))
+    check(ax <= wx and ay <= wy and wx + ww <= ax + aw and wy + wh <= ay + ah, "the window is not inside the work area: " + where)
+    check(abs(cw * 9 - ch * 16) <= 16, "the client area is not 16 : 9: " + where)
+    opening = (round(1280 * scale), round(720 * scale))
+    check((cw, ch) == opening or ww == aw or wh == ah,
+          "the client area is neither the opening size %s nor the largest that fits: %s" % (opening, where))
+    check(abs((wx - ax) - (ax + aw - wx - ww)) <= 1 and abs((wy - ay) - (ay + ah - wy - wh)) <= 1, "the window is not centred: " + where)
+
+    # What the screen shows: Wine's window is the whole Windows window, on the screen.
+    x, y, w, h = windowGeometry(session)
+    check((x, y, w, h) == (wx, wy, ww, wh), "the X window is at %s, Windows has the window at %s" % ((x, y, w, h), geometry["window"]))
+
+    # The view's bands at its size in logical pixels, in the screen's pixels; edges rounded apart
+    # are left out of the comparisons by a few pixels.
+    height, width = ch / scale, cw / scale
+    footerTop = cy + (round(height * 0.075) + round(height * 0.1875) + round(height * 0.6125)) * scale
+    footerArea = (cx, int(footerTop) + 3, cw, cy + ch - int(footerTop) - 3)
+    footer = harness.Picture(os.path.join(demo, catalogue["Footers"][0]["Image URL"]), (cw, cy + ch - int(footerTop)))
+    footerReference = footer.region(0, 3, footerArea[2], footerArea[3])
+    footerShown = lambda: harness.meanDifference(screenPicture(work).region(*footerArea), footerReference) < 10
+    if not check(waitFor(footerShown, 60), "the first footer does not fill the footer band down to the client area's last "
+                 "row %s (the view laid out at another size than the window's client area?): %s" % (footerArea, where)):
+        return
+
+    # The header: black, the logo in the rectangle the view draws it into (each of its values
+    # rounded in logical pixels), and nothing else.
+    shot = screenPicture(work)
+    headerHeight = int(round(height * 0.075) * scale)
+    lx, ly, lw, lh = (round(v * scale) for v in (round(0.42 * width), round(0.0075 * height), round(0.16333333 * width), round(0.0625 * height)))
+    stray = [(px, py) for py in range(cy, cy + headerHeight - 2) for px in range(cx, cx + cw)
+             if not harness.isColour(shot.pixel(px, py), harness.BLACK, 8)
+             and not (cx + lx - 2 <= px < cx + lx + lw + 2 and cy + ly - 2 <= py < cy + ly + lh + 2)]
+    check(not stray, "the header holds %d pixels outside the logo's rectangle %s, the first at %s"
+          % (len(stray), (cx + lx, cy + ly, lw, lh), stray[:1]))
+
+    # The logo against the wordmark resampled to its rectangle, as a whole and row by row: a row of
+    # another paint's pixels, or one missing, stands out in its row. Each row is matched with the
+    # nearest of the wordmark's rows around it: where the rectangle lies between pixels the two
+    # resamplers differ by up to 50 of 255 at the glyphs' top and bottom edges, a line apart.
+    wordmark = harness.Picture(os.path.join(harness.ROOT, "resources", "quillmoor-wordmark.png"), (lw, lh), "black")
+    logoShown = lambda r, count: shot.region(cx + lx + 1, cy + ly + r, lw - 2, count)
+    whole = harness.meanDifference(logoShown(1, lh - 2), wordmark.region(1, 1, lw - 2, lh - 2))
+    rows = [min(harness.meanDifference(logoShown(r, 1), wordmark.region(1, q, lw - 2, 1)) for q in (r - 1, r, r + 1))
+            for r in range(1, lh - 1)]
+    check(whole < 14 and max(rows) < 80, "the logo at %s differs from the wordmark by %.1f on average, %.1f in its row %d"
+          % ((cx + lx, cy + ly, lw, lh), whole, max(rows), rows.index(max(rows)) + 1))
+
+
 def automation(session, demo, catalogue):
     """What a screen reader on Windows is given, asked by a UI Automation client of the tests' own
     (tests/windows/AutomationClient.cpp), with the demo shown: the window answers UI Automation's
@@ -212,6 +293,8 @@ def main():
                 resize(session)
             elif scenario == "alt-f4":
                 altF4(session)
+            elif scenario == "fits":
+                fits(session, served, catalogue, work)
             elif scenario == "long-links":
                 longLinks(session, served, catalogue)
             elif scenario == "automation":

@@ -6,6 +6,8 @@
 # runs storefront_test.py <scenario> (or, for script-cells, the Linux test that reads each script's
 # cell back from the window, tests/app/script_cells_test.py) with the program started by `wine`. When the program met Wine's
 # start-up race instead of opening its window, the scenario runs once more (see wine.sh).
+# The fits scenario takes the display scale from QUILLMOOR_WINE_LOGPIXELS and reads the window's
+# geometry with the window-probe.exe QUILLMOOR_WINDOW_PROBE names.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 scenario=$1 exe=$2 python=$3 server=$4 demo=$5
@@ -19,6 +21,28 @@ useOwnWinePrefix "$work"
 # own sizing (with the window manager's frame, Wine takes the size the window manager gives).
 if [ "$scenario" = resize ]; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver --wait
+fi
+
+# The fits test: the display scale Windows' settings give (LogPixels, 96 at 100 %), a task bar of
+# QUILLMOOR_TASK_BAR pixels (none unless told) that the work area leaves out, and the frame and
+# title bar drawn by Wine as Windows draws them, the window manager still placing the window (with
+# the window manager's own frame, Wine puts that frame where Windows' client area begins: the window
+# shows a title bar's height lower than Windows has it, whatever the program does).
+if [ "$scenario" = fits ]; then
+    if [ -n "${QUILLMOOR_TASK_BAR:-}" ]; then
+        "$python" "$here/task-bar.py" "$QUILLMOOR_TASK_BAR" >"$work/task-bar" &
+        taskBar=$!
+        trap 'kill "$taskBar" 2>/dev/null || true; endWine; rm -rf "$work"' EXIT
+        for _ in $(seq 1 300); do
+            grep -q ready "$work/task-bar" && break
+            kill -0 "$taskBar" 2>/dev/null || { echo "window-test: the task bar did not start" >&2; exit 1; }
+            sleep 0.05
+        done
+        grep -q ready "$work/task-bar" || { echo "window-test: the work area never left the task bar out" >&2; exit 1; }
+    fi
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${QUILLMOOR_WINE_LOGPIXELS:-96}" /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
     wineserver --wait
 fi
 

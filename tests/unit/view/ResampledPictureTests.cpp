@@ -48,12 +48,54 @@ namespace
         view.resized();
     }
 
-    /** The whole view, its children included, as a window's peer paints it: into an image of the
-        window's size in physical pixels, scaled to them, the view at an offset within the window. */
-    juce::Image paintFrame (MainComponent& view, float scale, juce::Image::PixelFormat format, juce::Point<int> offset)
+    /** RGB pixels laid out as those of the image a window paints into on Windows: 4 bytes to a
+        pixel (the framework's own RGB images take 3), rows from the bottom up. The framework's
+        software renderer paints into it as into any image. */
+    class WindowsWindowPixels : public juce::ImagePixelData
     {
-        juce::Image frame (format, juce::roundToInt ((float) (view.getWidth() + offset.x) * scale),
-                           juce::roundToInt ((float) (view.getHeight() + offset.y) * scale), true);
+    public:
+        WindowsWindowPixels (int w, int h)
+            : juce::ImagePixelData (juce::Image::RGB, w, h), rowBytes (w * 4), pixels ((size_t) (w * 4 * h), true)
+        {
+        }
+
+        std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+        {
+            return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (this));
+        }
+
+        void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode) override
+        {
+            bitmap.data = pixels.get() + (height - 1 - y) * rowBytes + x * 4;
+            bitmap.size = (size_t) ((y + 1) * rowBytes - x * 4);
+            bitmap.pixelFormat = pixelFormat;
+            bitmap.lineStride = -rowBytes;
+            bitmap.pixelStride = 4;
+        }
+
+        juce::ImagePixelData::Ptr clone() override
+        {
+            auto* copy = new WindowsWindowPixels (width, height);
+            std::memcpy (copy->pixels.get(), pixels.get(), (size_t) (rowBytes * height));
+            return copy;
+        }
+
+        std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+    private:
+        const int rowBytes;
+        juce::HeapBlock<juce::uint8> pixels;
+    };
+
+    /** The whole view, its children included, as a window's peer paints it: into an image of the
+        window's size in physical pixels, scaled to them, the view at an offset within the window;
+        with windowsLayout, into RGB pixels laid out as a Windows window's. */
+    juce::Image paintFrame (MainComponent& view, float scale, juce::Image::PixelFormat format, juce::Point<int> offset,
+                            bool windowsLayout = false)
+    {
+        auto width = juce::roundToInt ((float) (view.getWidth() + offset.x) * scale);
+        auto height = juce::roundToInt ((float) (view.getHeight() + offset.y) * scale);
+        auto frame = windowsLayout ? juce::Image (new WindowsWindowPixels (width, height)) : juce::Image (format, width, height, true);
         juce::Graphics g (frame);
         g.addTransform (juce::AffineTransform::scale (scale));
         g.setOrigin (offset);
@@ -81,6 +123,7 @@ namespace
         float scale;
         juce::Image::PixelFormat format;
         juce::Point<int> offset;
+        bool windowsLayout = false;
     };
 
     /** Paints the view twice with its copies (made, then used) and once without, and expects the
@@ -88,12 +131,12 @@ namespace
     size_t expectSameFramesWithAndWithoutCopies (MainComponent& view, Geometry geometry, const std::string& where)
     {
         view.setKeepsResampledPictures (true);
-        auto first = paintFrame (view, geometry.scale, geometry.format, geometry.offset);
-        auto second = paintFrame (view, geometry.scale, geometry.format, geometry.offset);
+        auto first = paintFrame (view, geometry.scale, geometry.format, geometry.offset, geometry.windowsLayout);
+        auto second = paintFrame (view, geometry.scale, geometry.format, geometry.offset, geometry.windowsLayout);
         auto held = view.getBytesOfResampledPictures();
 
         view.setKeepsResampledPictures (false);
-        auto resampled = paintFrame (view, geometry.scale, geometry.format, geometry.offset);
+        auto resampled = paintFrame (view, geometry.scale, geometry.format, geometry.offset, geometry.windowsLayout);
         view.setKeepsResampledPictures (true);
 
         EXPECT_EQ (countDifferentPixels (first, resampled), 0) << where << ", first paint";
@@ -113,7 +156,9 @@ TEST (ResampledPictures, FramesAreThoseOfResamplingAtEveryPaint)
         { 2.0f, juce::Image::RGB, {} },
         { 2.0f, juce::Image::ARGB, { 3, 7 } },
         { 1.0f, juce::Image::RGB, { 5, 2 } },
-        { 1.5f, juce::Image::RGB, {} }, // copies only where they land on whole pixels
+        { 1.5f, juce::Image::RGB, {} },       // copies only where they land on whole pixels
+        { 1.0f, juce::Image::RGB, {}, true }, // a window on Windows
+        { 2.0f, juce::Image::RGB, { 3, 7 }, true },
     };
 
     // The opening size, a user's 3 : 2 sizes, the smallest, and sizes whose bands and cells do not
@@ -128,7 +173,7 @@ TEST (ResampledPictures, FramesAreThoseOfResamplingAtEveryPaint)
         {
             auto where = "size " + size.toString().toStdString() + ", scale " + std::to_string (geometry.scale)
                          + ", offset " + geometry.offset.toString().toStdString()
-                         + (geometry.format == juce::Image::RGB ? ", RGB" : ", ARGB");
+                         + (geometry.format == juce::Image::RGB ? ", RGB" : ", ARGB") + (geometry.windowsLayout ? " as on Windows" : "");
             auto held = expectSameFramesWithAndWithoutCopies (view, geometry, where);
 
             // Copies are really made and used at the scales that always allow them: there every
@@ -148,7 +193,7 @@ TEST (ResampledPictures, FramesStayExactAcrossRotationsAndScrolling)
     fillWithDemo (view);
     view.setSize (1280, 720);
 
-    for (auto geometry : { Geometry { 1.0f, juce::Image::RGB, {} }, Geometry { 2.0f, juce::Image::ARGB, {} } })
+    for (auto geometry : { Geometry { 1.0f, juce::Image::RGB, {} }, Geometry { 2.0f, juce::Image::ARGB, {} }, Geometry { 1.0f, juce::Image::RGB, {}, true } })
     {
         // Every pair of banner and footer the rotation shows, the copies carried over from one
         // rotation to the next.
