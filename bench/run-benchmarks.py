@@ -313,9 +313,9 @@ def findWindowSize(title):
     return max(sizes, key=lambda s: s[0] * s[1]) if sizes else None
 
 
-def runIdle(program, arguments, title, waitForCatalogue, steadySeconds):
-    """CPU time per second of a program sitting open (after its catalogue arrived, if it has one),
-    and the size of its window."""
+def runIdle(program, arguments, title, waitForCatalogue, steadySeconds, keys=()):
+    """CPU time per second of a program sitting open (after its catalogue arrived, if it has one,
+    and the keys were pressed in its window), and the size of its window."""
     app = subprocess.Popen([program] + arguments, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.PIPE)
     probes = LineReader(app.stderr)
@@ -327,6 +327,16 @@ def runIdle(program, arguments, title, waitForCatalogue, steadySeconds):
             if time.monotonic() > deadline or app.poll() is not None:
                 raise RuntimeError("%s: no window" % os.path.basename(program))
             time.sleep(0.05)
+        if keys:
+            subprocess.run(["xdotool", "search", "--name", "^%s$" % title, "windowactivate", "--sync"], check=False)
+            subprocess.run(["xdotool", "key"] + list(keys), check=True)
+            time.sleep(1.0)
+            # The keys must have shown the focus ring (its dark colour, #102a5c) for the figure to be
+            # the ring's.
+            screen = subprocess.run(["bash", "-c", "xwd -root -silent | convert-im6.q16 xwd:- rgb:-"],
+                                    capture_output=True, check=True).stdout
+            if not any(screen[i:i + 3] == b"\x10\x2a\x5c" for i in range(0, len(screen) - 2, 3)):
+                raise RuntimeError("the keys %s showed no focus ring" % " ".join(keys))
         time.sleep(SETTLE_SECONDS)
         size = findWindowSize(title)
         cpuBefore, wallBefore = processCpuNs(app.pid), time.monotonic_ns()
@@ -350,12 +360,15 @@ def measureIdleHere(build, source, port, runs, steadySeconds):
         writeBigBannerCatalogue(source, bigBanner)
     installer = findProgram(build, "quillmoor-installer-bench")
     emptyWindow = findProgram(build, "quillmoor-empty-window")
-    figures = {"demo": [], "big-banner": [], "empty": []}
-    for name, folder in (("demo", os.path.join(source, "demo")), ("big-banner", bigBanner)):
+    figures = {"demo": [], "big-banner": [], "demo-ring": [], "empty": []}
+    # demo-ring: the demo with the keyboard's focus ring on the main banner (Tab to the logo, Tab to
+    # the banner), which the ring follows through each rotation.
+    for name, folder, keys in (("demo", os.path.join(source, "demo"), ()), ("big-banner", bigBanner, ()),
+                               ("demo-ring", os.path.join(source, "demo"), ("Tab", "Tab"))):
         server = Server(source, build, Catalogue(name, folder, source), port)
         try:
             for run in range(runs):
-                figures[name].append(runIdle(installer, [], "Quillmoor Installer", True, steadySeconds))
+                figures[name].append(runIdle(installer, [], "Quillmoor Installer", True, steadySeconds, keys))
                 figures["empty"].append(runIdle(emptyWindow, ["--repaint"], "Empty Window", False, steadySeconds))
                 log("  %s run %d: %.1f ms/s (empty window %.1f ms/s), window %s"
                     % (name, run + 1, figures[name][-1]["cpuPerSecond"], figures["empty"][-1]["cpuPerSecond"],
@@ -384,17 +397,21 @@ def idleRows(build, source, port, runs, steadySeconds):
         figures = runIdleAtScale(build, source, port, scale, runs, steadySeconds)
         demo = [f["cpuPerSecond"] for f in figures["demo"]]
         big = [f["cpuPerSecond"] for f in figures["big-banner"]]
+        ring = [f["cpuPerSecond"] for f in figures["demo-ring"]]
         empty = [f["cpuPerSecond"] for f in figures["empty"]]
         demoRatio = median([d / e for d, e in zip(demo, empty[:len(demo)])])
         bigRatio = median([b / d for b, d in zip(big, demo)])
+        ringRatio = median([r / d for r, d in zip(ring, demo)])
         rows += [
             ("Idle CPU, demo shown, display scale %d" % scale, "demo", "%.1f ms/s" % median(demo),
              "empty window repainting wholly at 5 fps %.1f ms/s" % median(empty[:len(demo)]),
              "%.2f" % demoRatio, "<= 1.25", demoRatio <= 1.25),
             ("Idle CPU, 8000 x 2000 main banner shown, display scale %d" % scale, "big-banner", "%.1f ms/s" % median(big),
              "the demo %.1f ms/s" % median(demo), "%.2f" % bigRatio, "<= 1.1", bigRatio <= 1.1),
+            ("Idle CPU, demo with the focus ring on the banner, display scale %d" % scale, "demo", "%.1f ms/s" % median(ring),
+             "the demo %.1f ms/s" % median(demo), "%.2f" % ringRatio, "<= 1.1", ringRatio <= 1.1),
         ]
-        sizes = sorted(set("x".join(map(str, f["size"])) for f in figures["demo"] + figures["big-banner"]))
+        sizes = sorted(set("x".join(map(str, f["size"])) for f in figures["demo"] + figures["big-banner"] + figures["demo-ring"]))
         if sizes != ["%dx%d" % (1280 * scale, 720 * scale)]:
             raise RuntimeError("at display scale %d the installer's window was %s physical pixels, not %dx%d"
                                % (scale, ", ".join(sizes), 1280 * scale, 720 * scale))
@@ -880,11 +897,13 @@ COMMANDS = """## What is measured, and how
   program, on a display of its own per scale (Xvfb 3200 x 1800, openbox, and `xsettingsd` giving
   `Gdk/WindowScalingFactor` 1 or 2, as a HiDPI desktop does: `QUILLMOOR_WM=openbox
   QUILLMOOR_SCREEN=3200x1800 QUILLMOOR_SCALE=2 scripts/with-xvfb.sh`): the demo, the demo whose first
-  main banner is an 8000 x 2000 PNG (written by the runner), and `quillmoor-empty-window --repaint`,
-  the empty window repainting its whole area five times a second, alternating. The installer's
+  main banner is an 8000 x 2000 PNG (written by the runner), the demo with the keyboard's focus ring
+  on the main banner (Tab, Tab: the ring follows each rotation), and `quillmoor-empty-window
+  --repaint`, the empty window repainting its whole area five times a second, alternating. The installer's
   window must be 1280 x 720 physical pixels at scale 1 and 2560 x 1440 at scale 2 (`xwininfo`, in
   the details; the run stops otherwise). Goals: the demo at most 1.25 times the empty window at each scale; the
-  big banner at most 1.1 times the demo (the same within the runs' spread).
+  big banner and the demo with the ring each at most 1.1 times the demo (the same within the runs'
+  spread).
 - **Idle CPU under Wine** (with `--windows-build BUILD`, which `scripts/bench.sh` passes when
   `build/windows` holds the Windows build and its tests): the same measure of the Windows program
   (`BUILD/tests/windows/quillmoor-installer-local-catalogue.exe`, the demo catalogue from the same
