@@ -74,8 +74,9 @@ def main():
     # Damaged after decoding, each within one picture's work: the catalogue's work stops them.
     catalogue(folder, "16-bit-pngs-within-work-last-row-missing", lambda p: png(p, SIDE, 2048, 16, rows=2047, filterType=4), 13)
     catalogue(folder, "8-bit-pngs-last-row-missing", lambda p: png(p, SIDE, HEIGHT, 8, rows=HEIGHT - 1, filterType=4), 13)
-    # Decoded whole: the memory budget stops them. One row short of the largest, so that four and
-    # the banner fill the budget: the most memory the pictures can take.
+    # Decoded whole, then kept at the size a screen draws them: the catalogue's work bounds them.
+    # Kept whole (quillmoor_picture_cost without --screen), one row short of the largest, four and
+    # the banner fill the budget.
     catalogue(folder, "largest-with-alpha", lambda p: png(p, SIDE, HEIGHT - 1, 8), 14)
     # Four scans at the largest size: 384 MiB of coefficients beside 256 MiB of pixels while decoding.
     catalogue(folder, "jpegs-of-four-scans", lambda p: progressiveJpeg(p, 4), 13)

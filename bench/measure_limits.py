@@ -5,6 +5,9 @@ and the program's peak memory and CPU time by then.
 
   scripts/with-xvfb.sh python3 bench/measure_limits.py <build folder> [case ...]
 
+The catalogues of large pictures are kept at the size the screen draws them: run those with
+QUILLMOOR_SCREEN=<width>x<height> (scripts/with-xvfb.sh) for each screen size measured.
+
 It runs the test build's quillmoor-installer-local-catalogue against tests/server/catalogue_server.py
 (behind bench/latency_proxy.py for the slow-link cases), one case after another; without case
 names, all of them. Linux only (it reads /proc). The worst cases take about 2 minutes each.
@@ -59,6 +62,16 @@ def writeCatalogues(folder):
                "Plugins": [plugin(i, "silent-redirect/5/29000/red.png?n=%d" % i) for i in range(13)]},
               open(os.path.join(folder, "silent.json"), "w"))
 
+    # 500 plug-ins with 1024 x 1024 pictures (the test build's fixtures: progressive JPEGs of ten
+    # scans, 16-bit and 8-bit PNGs, baseline JPEGs), two banners and two footers 2560 x 800.
+    bigBanners = [{"Image URL": "big-plasma-banner.png?n=%d" % i, "Link URL": "https://www.quillmoor.example/"} for i in range(2)]
+    mixed = ["big-plasma-progressive.jpg"] * 440 + ["big-plasma-16.png"] * 20 + ["big-plasma-8.png"] * 20 + ["big-plasma.jpg"] * 20
+    for name, pictures in (("big500", mixed), ("big500-progressive", ["big-plasma-progressive.jpg"] * 500),
+                           ("big500-16-bit", ["big-plasma-16.png"] * 500)):
+        json.dump({"Main Banners": bigBanners, "Footers": bigBanners,
+                   "Plugins": [plugin(i, picture + "?n=%d" % i) for i, picture in enumerate(pictures)]},
+                  open(os.path.join(folder, name + ".json"), "w"))
+
 
 CASES = [
     # name, the catalogue's path, the link's kbit/s (None: loopback), what ends the case
@@ -72,6 +85,9 @@ CASES = [
     ("256 MiB inflated from 255 KB of gzip", "/gzip-transfer/256/", None),
     ("100,000 header lines", "/header-flood/lines/demo.json", None),
     ("a header line of 100 MiB", "/header-flood/line/demo.json", None),
+    ("500 plug-ins of 1024 x 1024, 440 of them progressive JPEG", "/big500.json", None),
+    ("500 plug-ins of 1024 x 1024 progressive JPEG", "/big500-progressive.json", None),
+    ("500 plug-ins of 1024 x 1024 16-bit PNG", "/big500-16-bit.json", None),
 ]
 
 
@@ -110,8 +126,9 @@ def measure(build, folder, work, name, path, kbit):
 
         env = dict(os.environ, QUILLMOOR_CATALOGUE_PORT=str(port), QUILLMOOR_STATUS_FILE=os.path.join(work, "status"))
         start = time.time()
+        said = open(os.path.join(work, "stderr"), "w+")
         app = subprocess.Popen([os.path.join(build, "tests", "quillmoor-installer-local-catalogue")], env=env,
-                               stderr=subprocess.DEVNULL)
+                               stderr=said)
         processes.append(app)
         outcome = waitForFile(os.path.join(work, "status"), 600)[0]
         elapsed = time.time() - start
@@ -126,8 +143,11 @@ def measure(build, folder, work, name, path, kbit):
             time.sleep(0.5)
             sent = sum(int(line.rsplit("\t", 1)[1]) for line in open(os.path.join(work, "sent")) if "\t" in line)
 
-        print("%-58s %-6s %7.2f s  peak %4d MB  CPU %5.2f s  server sent %.1f MB"
-              % (name, outcome, elapsed, peak // 1024, cpu, sent / 1e6), flush=True)
+        said.seek(0)
+        failed = sum(1 for line in said if ": picture " in line)
+        said.close()
+        print("%-58s %-6s %7.2f s  peak %4d MB  CPU %5.2f s  server sent %.1f MB  pictures failed %d"
+              % (name, outcome, elapsed, peak // 1024, cpu, sent / 1e6, failed), flush=True)
     finally:
         for p in reversed(processes):
             p.kill()

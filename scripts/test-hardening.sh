@@ -15,7 +15,7 @@
 #     framework's JSON reader among them; and clang's warnings, errors here, over the view and app
 #     layers too, which the fuzz targets do not compile (their sources checked, not built);
 #  4. a whole run with the demo catalogue under valgrind: no leak of the program's own; and the
-#     peak memory of runs with the demo catalogue, with 200 plug-ins with 1024 x 1024 pictures, and
+#     peak memory of runs with the demo catalogue, with 500 plug-ins with 1024 x 1024 pictures, and
 #     with the costliest pictures for memory (bodies at their cap, PNGs of text chunks).
 # Any sanitizer report, fuzzing find, leak or failed test fails the run.
 #   scripts/test-hardening.sh [seconds per fuzz target, default 60]
@@ -108,7 +108,7 @@ peakRun()
     echo "peak memory, $label: $(awk '/Maximum resident/ { printf "%.0f MB", $6 / 1024 }' "$work/time.txt")"
 }
 
-make200()
+make500()
 {
     mkdir -p "$work/big"
     "$im" -seed 3 -size 1024x1024 plasma:red-blue "$work/big/picture.png"
@@ -116,13 +116,13 @@ make200()
     python3 - "$work/big/catalogue.json" <<'PY'
 import json, sys
 plugins = [{"Name": "Plug-in %d" % i, "Description": "A plug-in with a 1024 x 1024 picture.",
-            "Image URL": "picture.png?n=%d" % i} for i in range(200)]
+            "Image URL": "picture.png?n=%d" % i} for i in range(500)]
 json.dump({"Main Banners": [{"Image URL": "banner.png"}], "Footers": [{"Image URL": "banner.png"}],
            "Plugins": plugins}, open(sys.argv[1], "w"))
 PY
 }
 
-peak200() { make200 && peakRun "$work/big" "200 plug-ins with 1024 x 1024 pictures"; }
+peak500() { make500 && peakRun "$work/big" "500 plug-ins with 1024 x 1024 pictures"; }
 
 # The costliest pictures for memory: the largest PNGs with alpha, each body padded after its end to
 # the 256 MiB a body may have, between PNGs of one pixel whose 1,000 text chunks would each inflate
@@ -158,7 +158,7 @@ PY
 peakCostliest() { makeCostliest && peakRun "$work/costliest" "the costliest pictures for memory (bodies at the cap, text chunks)"; }
 
 step "peak memory: demo catalogue" peakRun demo "demo catalogue"
-step "peak memory: 200 plug-ins, 1024 x 1024 pictures" peak200
+step "peak memory: 500 plug-ins, 1024 x 1024 pictures" peak500
 step "peak memory: the costliest pictures" peakCostliest
 
 stepTable

@@ -65,7 +65,9 @@ function (quillmoor_add_unit_tests)
         catalogue/HttpFetchTests.cpp
         catalogue/PictureDecoderTests.cpp
         catalogue/PictureFetchTests.cpp
+        catalogue/PictureReductionTests.cpp
         catalogue/ShareLinkTests.cpp
+        layout/LargestDrawnSizesTests.cpp
         layout/MainViewGeometryTests.cpp
         layout/TextEngineTests.cpp
         layout/WindowSizeRulesTests.cpp

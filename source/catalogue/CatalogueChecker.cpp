@@ -2,6 +2,7 @@
 #include "LinkOpener.h"
 #include "LocalFile.h"
 #include "MainViewGeometry.h"
+#include "PictureReduction.h"
 #include "PluginCell.h"
 #include "TextEngine.h"
 #include "StorefrontSizes.h"
@@ -33,6 +34,29 @@ namespace
         rural line, a hotel's Wi-Fi) and an ordinary one. The slow one is held against the
         pictures' deadline: a catalogue whose pictures take longer there loses some of them. */
     constexpr double slowLineMbits = 2.0, ordinaryLineMbits = 20.0;
+
+    /** The screen whose storefront the checker tells of: 3840 x 2160 physical pixels, a 4K screen
+        at any scale or a 1920 x 1080 one at scale 2. The storefront keeps each picture at most at
+        the size its screens draw it (PictureReduction), so what the pictures take, and how many
+        fit the budget, depends on the screen; the checker has none, and tells of this one on every
+        system. */
+    constexpr int toldScreenWidth = 3840, toldScreenHeight = 2160;
+
+    /** The largest screen a customer may have (8K), where the pictures are kept largest: the
+        checker warns when they would not all fit the budget there. */
+    constexpr int largestScreenWidth = 7680, largestScreenHeight = 4320;
+
+    juce::String describeScreen (int width, int height)
+    {
+        return juce::String (width) + " x " + juce::String (height) + " screen";
+    }
+
+    /** The memory a picture's pixels take as the framework holds them. */
+    juce::int64 getHeldBytes (const juce::Image& image)
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        return (juce::int64) data.lineStride * data.height;
+    }
 
     juce::String quoted (const juce::String& key)
     {
@@ -232,9 +256,25 @@ CatalogueChecker::CatalogueChecker (const juce::String& sourceToCheck, bool shou
     checkEntries();
 
     auto memory = juce::String (numPicturesShown) + " of " + juce::String (numPictures) + " pictures shown, "
-                  + CatalogueReading::describeMemory (decodedBytes) + " of memory decoded";
+                  + CatalogueReading::describeMemory (decodedBytes) + " of memory decoded"
+                  + (numPicturesReduced > 0 ? " on a " + describeScreen (toldScreenWidth, toldScreenHeight) : juce::String())
+                  + " (the budget for all pictures together is " + CatalogueReading::describeMemory (CatalogueReading::getDecodedMemoryBudget()) + ")";
 
-    add (Level::info, "catalogue", memory + " (the budget for all pictures together is " + CatalogueReading::describeMemory (CatalogueReading::getDecodedMemoryBudget()) + ")");
+    if (numPicturesReduced > 0)
+        memory << "; " << countOf (numPicturesReduced, "picture") << (numPicturesReduced == 1 ? " is" : " are")
+               << " at least twice as wide or as high as that screen draws " << (numPicturesReduced == 1 ? "it, and is" : "them, and are")
+               << " kept at that size (" << CatalogueReading::describeMemory (wholeBytes) << " as decoded)";
+
+    add (Level::info, "catalogue", memory);
+
+    if (numPicturesReduced > 0 && numRefusedOnLargestScreen > 0)
+    {
+        const auto largest = LargestDrawnSizes::forScreen (largestScreenWidth, largestScreenHeight).pluginPicture;
+        add (Level::warning, "catalogue",
+             "on a " + describeScreen (largestScreenWidth, largestScreenHeight) + " the pictures are kept larger (a plug-in's up to "
+                 + juce::String (largest.x) + " x " + juce::String (largest.y) + "): about " + juce::String (numRefusedOnLargestScreen)
+                 + " of them would be beyond the budget there, and not shown");
+    }
     addDownload();
 
     if (listFonts)
@@ -429,7 +469,8 @@ void CatalogueChecker::checkEntries()
                 if (plugin->name.isEmpty())
                     add (Level::warning, location + "." + quoted (CatalogueKeys::name), "no name: the grid cell shows none");
 
-                checkPicture (entry, location, plugin->imageUrl, "picture slot", getPictureSlot (bands), getPictureSlot (largest));
+                checkPicture (entry, location, plugin->imageUrl, "picture slot", getPictureSlot (bands), getPictureSlot (largest),
+                              &LargestDrawnSizes::pluginPicture);
                 checkText (location, *plugin, recordIndex - 1, bands.getGridBand());
                 checkLink (entry, location, CatalogueKeys::productPageUrl, plugin->productPageUrl, "the plug-in's picture");
                 checkLink (entry, location, CatalogueKeys::macUrl, plugin->macUrl, "the download icon on macOS and Linux", false);
@@ -441,7 +482,8 @@ void CatalogueChecker::checkEntries()
                 checkUnknownKeys (entry, CatalogueKeys::banner, location + ".");
                 checkPicture (entry, location, banner->imageUrl, isMain ? "banner band" : "footer band",
                               isMain ? bands.getBannerBand() : bands.getFooterBand(),
-                              isMain ? largest.getBannerBand() : largest.getFooterBand());
+                              isMain ? largest.getBannerBand() : largest.getFooterBand(),
+                              isMain ? &LargestDrawnSizes::mainBanner : &LargestDrawnSizes::footer);
                 checkLink (entry, location, CatalogueKeys::linkUrl, banner->linkUrl, isMain ? "the banner" : "the footer");
             }
         }
@@ -480,7 +522,8 @@ CatalogueReading::Picture CatalogueChecker::loadPicture (const juce::URL& addres
 }
 
 void CatalogueChecker::checkPicture (const juce::var& entry, const juce::String& entryLocation, const juce::URL& address,
-                                     const char* slotName, juce::Rectangle<int> slot, juce::Rectangle<int> largestSlot)
+                                     const char* slotName, juce::Rectangle<int> slot, juce::Rectangle<int> largestSlot,
+                                     juce::Point<int> LargestDrawnSizes::*kind)
 {
     auto location = entryLocation + "." + quoted (CatalogueKeys::imageUrl);
     ++numPictures;
@@ -507,7 +550,6 @@ void CatalogueChecker::checkPicture (const juce::var& entry, const juce::String&
         return;
 
     ++numPicturesShown;
-    decodedBytes += picture.decodedBytes;
 
     const auto width = picture.image.getWidth(), height = picture.image.getHeight();
     add (Level::info, location, picture.format + ", " + juce::String (width) + " x " + juce::String (height) + " pixels, " + juce::String ((juce::int64) picture.numBytes) + " bytes");
@@ -516,6 +558,23 @@ void CatalogueChecker::checkPicture (const juce::var& entry, const juce::String&
         add (Level::warning, location, CatalogueReading::describeErrorStatusRead (picture.status) + ": it may be an error page's picture");
 
     checkPictureSize (location, picture, slotName, slot, largestSlot);
+
+    // Kept as the storefront keeps it on the screen told of, within the same budget.
+    wholeBytes += picture.decodedBytes;
+    auto kept = PictureReduction::keep (std::move (picture.image), LargestDrawnSizes::forScreen (toldScreenWidth, toldScreenHeight).*kind, pictureBudget);
+    decodedBytes += getHeldBytes (kept);
+
+    if (kept.getWidth() != width || kept.getHeight() != height)
+        ++numPicturesReduced;
+
+    // On the largest screen, as far as the budget's arithmetic goes: each picture decoded whole
+    // beside those kept before it.
+    const auto largest = PictureReduction::getKeptSize (width, height, LargestDrawnSizes::forScreen (largestScreenWidth, largestScreenHeight).*kind);
+
+    if (largestScreenBytes + PictureDecoder::getPixelBytes (width, height) > CatalogueReading::getDecodedMemoryBudget())
+        ++numRefusedOnLargestScreen;
+    else
+        largestScreenBytes += PictureDecoder::getPixelBytes (largest.x, largest.y);
 }
 
 void CatalogueChecker::checkPictureSize (const juce::String& location, const CatalogueReading::Picture& picture, const char* slotName,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogueReading.h"
+#include "LargestDrawnSizes.h"
 
 #include <map>
 #include <vector>
@@ -56,7 +57,8 @@ private:
     void checkUnknownKeys (const juce::var& object, const juce::StringArray& knownKeys, const juce::String& prefix);
     void checkEntries();
     void checkPicture (const juce::var& entry, const juce::String& entryLocation, const juce::URL& address,
-                       const char* slotName, juce::Rectangle<int> slot, juce::Rectangle<int> largestSlot);
+                       const char* slotName, juce::Rectangle<int> slot, juce::Rectangle<int> largestSlot,
+                       juce::Point<int> LargestDrawnSizes::*kind);
     void checkPictureSize (const juce::String& location, const CatalogueReading::Picture& picture, const char* slotName,
                            juce::Rectangle<int> slot, juce::Rectangle<int> largestSlot);
     void checkText (const juce::String& entryLocation, const PluginInfo& plugin, int index, juce::Rectangle<int> gridBand);
@@ -86,7 +88,11 @@ private:
     juce::var root;
     juce::String catalogueText; // the catalogue's text as the reader was given it
     int numPictures = 0, numPicturesShown = 0;
-    juce::int64 decodedBytes = 0;
+    juce::int64 decodedBytes = 0;                     // what the shown pictures take as the storefront keeps them on the screen told of
+    juce::int64 wholeBytes = 0;                       // and as they are decoded
+    int numPicturesReduced = 0;                       // those kept smaller there
+    juce::int64 largestScreenBytes = 0;               // what they would take on the largest screen, as far as they fit
+    int numRefusedOnLargestScreen = 0;                // and how many would not fit there
     juce::int64 catalogueBytes = 0, pictureBytes = 0; // what a customer downloads: the bodies as they arrive
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CatalogueChecker)

@@ -1,6 +1,7 @@
 #include "CatalogueLoader.h"
 #include "BenchmarkProbes.h"
 #include "DetachedWork.h"
+#include "PictureReduction.h"
 #include "ThreadPriority.h"
 
 #include <juce_events/juce_events.h>
@@ -36,6 +37,7 @@ namespace CatalogueLoader
             std::function<bool()> isWanted;
             std::function<void (CatalogueRecords&)> deliver;
             std::function<void()> failed;
+            LargestDrawnSizes sizes;
         };
 
         /** A fetched picture decoded within the budget; its reason told when it will not be shown. */
@@ -69,11 +71,12 @@ namespace CatalogueLoader
 
             ~DecodingLane() { stop(); }
 
-            /** Decodes the picture into target after those handed over before. The address and
-                the target must outlive the lane. */
-            void hand (const juce::URL& address, CatalogueReading::PictureBody body, juce::Image& target)
+            /** Decodes the picture into target after those handed over before, kept at most at
+                largestDrawn (PictureReduction). The address and the target must outlive the lane. */
+            void hand (const juce::URL& address, CatalogueReading::PictureBody body, juce::Image& target,
+                       juce::Point<int> largestDrawn)
             {
-                Handed picture { &address, std::move (body), &target };
+                Handed picture { &address, std::move (body), &target, largestDrawn };
 
                 if (! hasTriedThread)
                     startThread();
@@ -109,6 +112,7 @@ namespace CatalogueLoader
                 const juce::URL* address;
                 CatalogueReading::PictureBody body;
                 juce::Image* target;
+                juce::Point<int> largestDrawn;
             };
 
             void startThread() noexcept
@@ -161,7 +165,10 @@ namespace CatalogueLoader
             {
                 auto image = decodeAndTell (*picture.address, picture.body, budget);
                 picture.body = {}; // the body goes as soon as its pixels are there
-                *picture.target = image;
+
+                // Reduced before the next picture is decoded: the run holds one picture at the size
+                // it was made at most.
+                *picture.target = PictureReduction::keep (std::move (image), picture.largestDrawn, budget);
             }
 
             /** Lets the thread decode what is left, then joins it. */
@@ -196,7 +203,7 @@ namespace CatalogueLoader
             if (! isStillWanted (job.isWanted))
                 return;
 
-            auto records = std::shared_ptr<CatalogueRecords> (load (job.endpoint));
+            auto records = std::shared_ptr<CatalogueRecords> (load (job.endpoint, job.sizes));
 
             if (records == nullptr)
             {
@@ -219,7 +226,7 @@ namespace CatalogueLoader
         return decodeAndTell (address, CatalogueReading::requestPicture (address, session, HttpFetch::Clock::time_point::max(), budget), budget);
     }
 
-    std::unique_ptr<CatalogueRecords> load (const juce::URL& endpoint)
+    std::unique_ptr<CatalogueRecords> load (const juce::URL& endpoint, const LargestDrawnSizes& sizes)
     {
         // Every request of this run shares one session, which ends with the run.
         HttpFetch::Session session;
@@ -251,18 +258,18 @@ namespace CatalogueLoader
                 PictureDecoder::Budget pictureBudget;
                 DecodingLane lane (pictureBudget);
 
-                const auto fetch = [&] (const juce::URL& address, juce::Image& image) {
-                    lane.hand (address, CatalogueReading::requestPicture (address, session, picturesDeadline, pictureBudget), image);
+                const auto fetch = [&] (const juce::URL& address, juce::Image& image, juce::Point<int> largestDrawn) {
+                    lane.hand (address, CatalogueReading::requestPicture (address, session, picturesDeadline, pictureBudget), image, largestDrawn);
                 };
 
                 for (auto* banner : records->mainBanners)
-                    fetch (banner->imageUrl, banner->image);
+                    fetch (banner->imageUrl, banner->image, sizes.mainBanner);
 
                 for (auto* footer : records->footers)
-                    fetch (footer->imageUrl, footer->image);
+                    fetch (footer->imageUrl, footer->image, sizes.footer);
 
                 for (auto* plugin : records->plugins)
-                    fetch (plugin->imageUrl, plugin->image);
+                    fetch (plugin->imageUrl, plugin->image, sizes.pluginPicture);
 
                 lane.finish();
                 QUILLMOOR_BENCHMARK_PROBE ("pictures-fetched");
@@ -277,7 +284,8 @@ namespace CatalogueLoader
     void loadInBackground (const juce::URL& endpoint,
                            std::function<bool()> isWanted,
                            std::function<void (CatalogueRecords&)> deliver,
-                           std::function<void()> failed)
+                           std::function<void()> failed,
+                           const LargestDrawnSizes& sizes)
     {
         // Where the HTTP library can set itself up on any thread, the worker's first request does
         // it and the caller does not wait for it (about a millisecond); elsewhere it happens here,
@@ -285,7 +293,7 @@ namespace CatalogueLoader
         if (! HttpFetch::canInitialiseOnAnyThread())
             HttpFetch::initialiseOnce();
 
-        auto job = std::make_unique<Job> (Job { endpoint, std::move (isWanted), std::move (deliver), std::move (failed) });
+        auto job = std::make_unique<Job> (Job { endpoint, std::move (isWanted), std::move (deliver), std::move (failed), sizes });
 
         // The thread object holds only a plain pointer: everything the worker owns is destroyed
         // inside its body, before it counts itself out, so nothing of it is left to run while the

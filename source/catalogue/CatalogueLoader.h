@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogueReading.h"
+#include "LargestDrawnSizes.h"
 
 #include <functional>
 #include <memory>
@@ -13,12 +14,15 @@
     (CatalogueReading::picturesTimeLimit from the catalogue's arrival). Every failure is a value, and is told on standard
     error in one line: a catalogue that cannot be fetched or read gives no records; a picture that
     cannot be fetched or decoded leaves its record without a picture.
+
+    Each picture is kept at most at the size its kind is drawn on the screens given
+    (PictureReduction), reduced right after its decoding; without sizes, as it is decoded.
 */
 namespace CatalogueLoader
 {
     /** The whole run on the calling thread; blocks until every picture has been fetched or has
         failed. The records, or nullptr when the catalogue could not be fetched or read. */
-    std::unique_ptr<CatalogueRecords> load (const juce::URL& endpoint);
+    std::unique_ptr<CatalogueRecords> load (const juce::URL& endpoint, const LargestDrawnSizes& sizes = {});
 
     /** Starts load() on a detached thread of its own (counted by DetachedWork) and returns at once.
 
@@ -28,11 +32,13 @@ namespace CatalogueLoader
         by then it is never called, and the records are deleted on the worker. failed, when given,
         is called on the worker instead when the catalogue could not be fetched or read. The
         functions are destroyed on the worker or the message thread, whichever lets go last.
+        sizes: as for load().
     */
     void loadInBackground (const juce::URL& endpoint,
                            std::function<bool()> isWanted,
                            std::function<void (CatalogueRecords&)> deliver,
-                           std::function<void()> failed = {});
+                           std::function<void()> failed = {},
+                           const LargestDrawnSizes& sizes = {});
 
     /** One picture alone, exactly as the run fetches each of its own (the share-link rewrite, the
         request, the decoder), in a session and budget of its own and without the run's deadline.

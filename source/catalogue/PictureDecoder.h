@@ -36,7 +36,9 @@ namespace PictureDecoder
 
     /** The decoded pictures of one catalogue, all together, 1 GiB: sixteen times what a catalogue
         of a hundred 1280 x 800 pictures needs, yet a dozen pictures of the largest size no longer
-        take the machine's memory (they once took 3.1 GB). */
+        take the machine's memory (they once took 3.1 GB). A catalogue keeps its pictures at the
+        size they are drawn (PictureReduction), so this holds 500 pictures of 1024 x 1024 on a
+        6K screen (6016 x 3384), where 256 of them once filled it whole. */
     constexpr juce::int64 maxBytesPerCatalogue = (juce::int64) 1024 * 1024 * 1024;
 
     /** Decoding work is counted in pixel passes: a picture's pixels times the passes its format
@@ -54,17 +56,19 @@ namespace PictureDecoder
         64-megapixel JPEG of 500 scans once took 24 s. */
     constexpr juce::int64 maxDecodingWork = (juce::int64) 360 * 1000 * 1000;
 
-    /** The decoding work of all the pictures of a catalogue together: 4800 million pixel passes.
-        As many pictures as the memory budget holds (maxBytesPerCatalogue, 256 megapixels) at 11
-        passes each, the most a real picture takes (a progressive JPEG of libjpeg's ten scans;
-        16-bit PNG takes 9), come to 2950 million, and 1600 million more are left for pictures
-        that fail: a catalogue is stopped by its memory before its work, 200 plug-ins of
-        1024 x 1024 16-bit PNG once lost 31 pictures to 1600 million. At the costliest 6 ns a pass
-        that is about 30 s here, however the pictures are made; real ones cost 1.3 to 4.5 ns a
-        pass (200 such PNGs decode in 8 s). Work is never given back, not even by a picture that
-        fails after decoding: thirteen 16-bit PNGs cut short by one row once took 22 s while each
-        gave its share back. */
-    constexpr juce::int64 maxDecodingWorkPerCatalogue = (juce::int64) 4800 * 1000 * 1000;
+    /** The decoding work of all the pictures of a catalogue together: 7500 million pixel passes.
+        500 plug-ins of 1024 x 1024 and four banners of 2560 x 1440 at 12 passes each, the 11 the
+        most a real picture takes to decode (a progressive JPEG of libjpeg's ten scans; 16-bit PNG
+        takes 9) and one to keep it at the size it is drawn (PictureReduction), come to 6470
+        million, and 1000 million more are left for pictures that fail. The memory budget no
+        longer stops such a catalogue first: its pictures are kept at the size they are drawn.
+        At the costliest 6 ns a pass that is about 45 s here, however
+        the pictures are made; real ones cost 1.3 to 4.5 ns a pass. Work is never given back, not
+        even by a picture that fails after decoding: thirteen 16-bit PNGs cut short by one row once
+        took 22 s while each gave its share back. 200 plug-ins of 1024 x 1024 16-bit PNG once lost
+        31 pictures to 1600 million, and 500 progressive JPEGs of that size would have lost 84 to
+        4800 million. */
+    constexpr juce::int64 maxDecodingWorkPerCatalogue = (juce::int64) 7500 * 1000 * 1000;
 
     /** What a decoder steps over without making pixels of it costs work too: one pixel pass a byte
         of the chunks, extensions and marker segments the picture does not need (a PNG's text,

@@ -4,6 +4,7 @@
 #include "CatalogueLoader.h"
 #include <BinaryData.h>
 #include "FocusRing.h"
+#include "LargestDrawnSizes.h"
 #include "LinkOpener.h"
 #include "MainViewGeometry.h"
 #include "PluginDownload.h"
@@ -518,6 +519,24 @@ void MainComponent::applyCatalogue (CatalogueRecords& records)
     QUILLMOOR_BENCHMARK_PROBE ("catalogue-applied");
 }
 
+namespace
+{
+    /** The largest each kind of picture is drawn on the screens there are now: the view on the
+        widest and on the highest of them, in physical pixels. None without screens. */
+    LargestDrawnSizes getLargestDrawnSizes()
+    {
+        int width = 0, height = 0;
+
+        for (auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        {
+            width = juce::jmax (width, (int) std::ceil (display.totalArea.getWidth() * display.scale));
+            height = juce::jmax (height, (int) std::ceil (display.totalArea.getHeight() * display.scale));
+        }
+
+        return width > 0 && height > 0 ? LargestDrawnSizes::forScreen (width, height) : LargestDrawnSizes {};
+    }
+}
+
 void MainComponent::loadConfigFromJSON (const juce::URL& url)
 {
     // The run holds only weak references to this view: it may outlive it.
@@ -530,7 +549,8 @@ void MainComponent::loadConfigFromJSON (const juce::URL& url)
             if (auto* target = view.getComponent())
                 target->applyCatalogue (records);
         },
-        run.onCatalogueFailed);
+        run.onCatalogueFailed,
+        getLargestDrawnSizes());
 }
 
 void MainComponent::focusGrid()

@@ -57,7 +57,9 @@ public:
     /** Starts the catalogue's run in the background (CatalogueLoader::loadInBackground): it
         downloads the catalogue at url, reads it, fetches every picture it names and hands the
         records to this view in one piece on the message thread, if the view is still there.
-        Returns at once. */
+        Each picture is kept at most at the size the view draws it on the largest of the screens
+        there are now (LargestDrawnSizes): on a larger screen connected later, a picture reduced
+        so is drawn enlarged. Returns at once. */
     void loadConfigFromJSON (const juce::URL& url);
 
     /** On (the default): each picture is resampled once per place and size in pixels and copied

@@ -1,4 +1,5 @@
 #include "CatalogueChecker.h"
+#include "CatalogueDocuments.h"
 #include "HttpFetch.h"
 #include "CatalogueLoader.h"
 #include "LinkOpener.h"
@@ -232,9 +233,9 @@ namespace
           "quillmoor-installer: picture {server}/trickle/100/noise.png: given up: stalled: fewer than 1 KiB received in 1 s (after HTTP 200)\n"
           "quillmoor-installer: picture {server}/drip/512/250/noise.png: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n"
           "quillmoor-installer: picture {server}/red.png: not fetched in time: the 3 s the pictures have from the catalogue's arrival ran out\n" },
-        // Pictures that fail after their decoding was charged keep their work charged: fifteen 16-bit
-        // PNGs cut short spend the catalogue's work, the sixteenth is not decoded; and one whose work
-        // alone is beyond a picture's.
+        // Pictures that fail after their decoding was charged keep their work charged: twenty-four
+        // 16-bit PNGs cut short spend the catalogue's work, the twenty-fifth is not decoded; and one
+        // whose work alone is beyond a picture's.
         { "decoding-work",
           R"({ "Main Banners": [], "Footers": [], "Plugins": [
                { "Name": "A", "Image URL": "big-16-bit-first-rows.png?n=0", "Product Page URL": "https://www.quillmoor.example/a", "WIN URL": "https://www.quillmoor.example/a.exe", "MAC URL": "https://www.quillmoor.example/a.dmg" },
@@ -253,9 +254,18 @@ namespace
                { "Name": "N", "Image URL": "big-16-bit-first-rows.png?n=13", "Product Page URL": "https://www.quillmoor.example/n", "WIN URL": "https://www.quillmoor.example/n.exe", "MAC URL": "https://www.quillmoor.example/n.dmg" },
                { "Name": "O", "Image URL": "big-16-bit-first-rows.png?n=14", "Product Page URL": "https://www.quillmoor.example/o", "WIN URL": "https://www.quillmoor.example/o.exe", "MAC URL": "https://www.quillmoor.example/o.dmg" },
                { "Name": "P", "Image URL": "big-16-bit-first-rows.png?n=15", "Product Page URL": "https://www.quillmoor.example/p", "WIN URL": "https://www.quillmoor.example/p.exe", "MAC URL": "https://www.quillmoor.example/p.dmg" },
-               { "Name": "Q", "Image URL": "big-16-bit-cut.png", "Product Page URL": "https://www.quillmoor.example/q", "WIN URL": "https://www.quillmoor.example/q.exe", "MAC URL": "https://www.quillmoor.example/q.dmg" } ] })",
+               { "Name": "Q", "Image URL": "big-16-bit-first-rows.png?n=16", "Product Page URL": "https://www.quillmoor.example/q", "WIN URL": "https://www.quillmoor.example/q.exe", "MAC URL": "https://www.quillmoor.example/q.dmg" },
+               { "Name": "R", "Image URL": "big-16-bit-first-rows.png?n=17", "Product Page URL": "https://www.quillmoor.example/r", "WIN URL": "https://www.quillmoor.example/r.exe", "MAC URL": "https://www.quillmoor.example/r.dmg" },
+               { "Name": "S", "Image URL": "big-16-bit-first-rows.png?n=18", "Product Page URL": "https://www.quillmoor.example/s", "WIN URL": "https://www.quillmoor.example/s.exe", "MAC URL": "https://www.quillmoor.example/s.dmg" },
+               { "Name": "T", "Image URL": "big-16-bit-first-rows.png?n=19", "Product Page URL": "https://www.quillmoor.example/t", "WIN URL": "https://www.quillmoor.example/t.exe", "MAC URL": "https://www.quillmoor.example/t.dmg" },
+               { "Name": "U", "Image URL": "big-16-bit-first-rows.png?n=20", "Product Page URL": "https://www.quillmoor.example/u", "WIN URL": "https://www.quillmoor.example/u.exe", "MAC URL": "https://www.quillmoor.example/u.dmg" },
+               { "Name": "V", "Image URL": "big-16-bit-first-rows.png?n=21", "Product Page URL": "https://www.quillmoor.example/v", "WIN URL": "https://www.quillmoor.example/v.exe", "MAC URL": "https://www.quillmoor.example/v.dmg" },
+               { "Name": "W", "Image URL": "big-16-bit-first-rows.png?n=22", "Product Page URL": "https://www.quillmoor.example/w", "WIN URL": "https://www.quillmoor.example/w.exe", "MAC URL": "https://www.quillmoor.example/w.dmg" },
+               { "Name": "X", "Image URL": "big-16-bit-first-rows.png?n=23", "Product Page URL": "https://www.quillmoor.example/x", "WIN URL": "https://www.quillmoor.example/x.exe", "MAC URL": "https://www.quillmoor.example/x.dmg" },
+               { "Name": "Y", "Image URL": "big-16-bit-first-rows.png?n=24", "Product Page URL": "https://www.quillmoor.example/y", "WIN URL": "https://www.quillmoor.example/y.exe", "MAC URL": "https://www.quillmoor.example/y.dmg" },
+               { "Name": "Z", "Image URL": "big-16-bit-cut.png", "Product Page URL": "https://www.quillmoor.example/z", "WIN URL": "https://www.quillmoor.example/z.exe", "MAC URL": "https://www.quillmoor.example/z.dmg" } ] })",
           nullptr,
-          "info catalogue: 0 main banners, 0 footers, 17 plug-ins\n"
+          "info catalogue: 0 main banners, 0 footers, 26 plug-ins\n"
           "warning Main Banners: empty: the banner band shows a turning spinner for good\n"
           "warning Footers: empty: the footer band shows a turning spinner for good\n"
           "error Plugins[0].\"Image URL\": not shown: damaged PNG data\n"
@@ -273,11 +283,20 @@ namespace
           "error Plugins[12].\"Image URL\": not shown: damaged PNG data\n"
           "error Plugins[13].\"Image URL\": not shown: damaged PNG data\n"
           "error Plugins[14].\"Image URL\": not shown: damaged PNG data\n"
-          "error Plugins[15].\"Image URL\": not shown: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 270 million of 4800 million left\n"
-          "error Plugins[16].\"Image URL\": not shown: too much decoding work: 16384 x 4096 pixels in PNG takes 604 million pixel passes (the limit is 360 million pixel passes a picture, and 500 JPEG scans)\n"
-          "info catalogue: 0 of 17 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
-          "warning catalogue: every customer downloads 812692 bytes (793.6 KiB): the catalogue's 4399 and the pictures' 808293; the pictures take 0.3 s at 20 Mbit/s and 3.2 s at 2 Mbit/s, of the 3 s they have: on a slow line the pictures still on their way then are never shown\n"
-          "17 errors, 3 warnings\n",
+          "error Plugins[15].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[16].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[17].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[18].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[19].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[20].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[21].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[22].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[23].\"Image URL\": not shown: damaged PNG data\n"
+          "error Plugins[24].\"Image URL\": not shown: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 252 million of 7500 million left\n"
+          "error Plugins[25].\"Image URL\": not shown: too much decoding work: 16384 x 4096 pixels in PNG takes 604 million pixel passes (the limit is 360 million pixel passes a picture, and 500 JPEG scans)\n"
+          "info catalogue: 0 of 26 pictures shown, 0.0 KiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "warning catalogue: every customer downloads 822745 bytes (803.5 KiB): the catalogue's 6712 and the pictures' 816033; the pictures take 0.3 s at 20 Mbit/s and 3.3 s at 2 Mbit/s, of the 3 s they have: on a slow line the pictures still on their way then are never shown\n"
+          "26 errors, 3 warnings\n",
           1,
           "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=0: damaged PNG data\n"
           "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=1: damaged PNG data\n"
@@ -294,7 +313,16 @@ namespace
           "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=12: damaged PNG data\n"
           "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=13: damaged PNG data\n"
           "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=14: damaged PNG data\n"
-          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=15: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 270 million of 4800 million left\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=15: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=16: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=17: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=18: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=19: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=20: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=21: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=22: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=23: damaged PNG data\n"
+          "quillmoor-installer: picture {server}/big-16-bit-first-rows.png?n=24: not decoded, the decoding work for all pictures together is spent: 16384 x 2048 pixels in PNG takes 302 million pixel passes, 252 million of 7500 million left\n"
           "quillmoor-installer: picture {server}/big-16-bit-cut.png: too much decoding work: 16384 x 4096 pixels in PNG takes 604 million pixel passes (the limit is 360 million pixel passes a picture, and 500 JPEG scans)\n" },
 
         // C0 and C1 controls (CSI among them), a right-to-left override, a line separator and an
@@ -337,7 +365,8 @@ namespace
 
         // A 3200 x 2400 photo (the server's uncompressed 1-bit PNG, 962 KB) for a plug-in: 7.7 times
         // the pixels of its slot at the largest window, and more than a 2 Mbit/s line brings in the
-        // tests' 3 s; its 4 : 3 shape is stretched to the slot's.
+        // tests' 3 s; its 4 : 3 shape is stretched to the slot's. On the 4K screen the checker tells
+        // of it is kept at the 386 x 326 drawn there, 3 bytes a pixel.
         { "oversized-picture",
           R"({ "Main Banners": [], "Footers": [],
                "Plugins": [ { "Name": "Fernwave", "Image URL": "blank-png/3200/2400/photo.png",
@@ -349,7 +378,7 @@ namespace
           "info Plugins[0].\"Image URL\": PNG, 3200 x 2400 pixels, 962538 bytes\n"
           "warning Plugins[0].\"Image URL\": much larger than it is ever shown: 3200 x 2400 pixels, 962538 bytes, are 7.7 times the pixels of the picture slot's 999 x 999 at the largest window, 9999 x 6666, and every customer downloads them for its 128 x 108 at the opening size 1280 x 720\n"
           "warning Plugins[0].\"Image URL\": stretched: 3200 x 2400 pixels (1.33 : 1) fill the picture slot's 128 x 108 (1.19 : 1) at the opening size 1280 x 720 (proportions 12 % apart): draw it 1.19 : 1\n"
-          "info catalogue: 1 of 1 pictures shown, 22.0 MiB of memory decoded (the budget for all pictures together is 1 GiB)\n"
+          "info catalogue: 1 of 1 pictures shown, 369.3 KiB of memory decoded on a 3840 x 2160 screen (the budget for all pictures together is 1 GiB); 1 picture is at least twice as wide or as high as that screen draws it, and is kept at that size (22.0 MiB as decoded)\n"
           "warning catalogue: every customer downloads 962879 bytes (940.3 KiB): the catalogue's 341 and the pictures' 962538; the pictures take 0.4 s at 20 Mbit/s and 3.9 s at 2 Mbit/s, of the 3 s they have: on a slow line the pictures still on their way then are never shown\n"
           "0 errors, 5 warnings\n",
           0 },
@@ -738,6 +767,35 @@ TEST (CatalogueCheckOfKeys, AnUnknownKeyOfAnyLengthIsToldWithoutComparingWhatCan
         EXPECT_EQ (unknown, juce::StringArray ("not a key the program reads; did you mean \"Plugins\"?", "not a key the program reads"))
             << checker.toText();
     }
+}
+
+// 300 plug-ins with 1024 x 1024 JPEGs, 900 MiB decoded: told as a 4K screen keeps them, each at the
+// 386 x 326 drawn there, all shown, where the budget once held 255 of them; and the warning that an
+// 8K screen, which keeps them as they are (4 MiB each charged), holds 256 of them.
+TEST (CatalogueCheckOfLargePictures, ARealCatalogueOfLargePicturesIsToldAsTheScreenToldOfKeepsIt)
+{
+    TemporaryFolder work;
+    ASSERT_TRUE (getFixture ("big-plasma.jpg").copyFileTo (work.getChildFile ("plasma.jpg")));
+    juce::StringArray plugins;
+
+    for (int i = 0; i < 300; ++i)
+        plugins.add ("plasma.jpg?n=" + juce::String (i));
+
+    ASSERT_TRUE (work.getChildFile ("catalogue.json").replaceWithText (makeCatalogue ({}, {}, plugins)));
+
+    const CatalogueChecker checker (work.getFolder().getFullPathName());
+    juce::StringArray told;
+
+    for (auto& finding : checker.getFindings())
+        if (finding.location == "catalogue" && (finding.message.contains ("pictures shown") || finding.message.contains ("screen")))
+            told.add (juce::String (CatalogueChecker::getLevelName (finding.level)) + " " + finding.message);
+
+    EXPECT_EQ (told, juce::StringArray ("info 300 of 300 pictures shown, 108.2 MiB of memory decoded on a 3840 x 2160 screen (the budget for "
+                                        "all pictures together is 1 GiB); 300 pictures are at least twice as wide or as high as that screen "
+                                        "draws them, and are kept at that size (900 MiB as decoded)",
+                                        "warning on a 7680 x 4320 screen the pictures are kept larger (a plug-in's up to 770 x 650): about 44 "
+                                        "of them would be beyond the budget there, and not shown"))
+        << checker.toText();
 }
 
 // The script table (tests/fixtures/scripts) as a catalogue, checked with the tests' fonts: no

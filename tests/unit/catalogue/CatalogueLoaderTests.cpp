@@ -1,6 +1,7 @@
 #include "CatalogueLoader.h"
 #include "DetachedWork.h"
 #include "HttpFetch.h"
+#include "PictureReduction.h"
 #include "CatalogueDocuments.h"
 #include "TestServer.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <set>
@@ -317,31 +319,60 @@ TEST_F (CatalogueLoading, PicturesBeyondTheCataloguesBudgetArriveWithoutThem)
     EXPECT_EQ (server.getRequests().size(), 7);
 }
 
-// A real catalogue of large pictures is shown whole: 170 plug-ins with 1024 x 1024 pictures (140
-// progressive JPEGs of ten scans, and ten each of 16-bit and 8-bit PNG and baseline JPEG) and four
-// banners 2560 pixels wide, 1800 million pixel passes of decoding work; 200 plug-ins of 16-bit PNG
-// once lost 31 of their pictures to the work bound.
+// A real catalogue of large pictures is shown whole: 500 plug-ins with 1024 x 1024 pictures (440
+// progressive JPEGs of ten scans, and twenty each of 16-bit and 8-bit PNG and baseline JPEG) and four
+// banners 2560 pixels wide, on a 3840 x 2160 screen. Decoded they would take 2 GiB, twice the
+// budget, and their decoding 5400 million pixel passes: each plug-in's picture is kept at the size
+// the screen draws it, its exact area average, the footers brought down to their band's height,
+// and the main banners, less than twice as large as drawn, as they are. 200 plug-ins of 16-bit PNG once lost 31 of their pictures to the work bound, and 256
+// such pictures filled the memory budget.
 TEST_F (CatalogueLoading, ARealCatalogueOfLargePicturesIsShownWhole)
 {
+    const char* const pictures[] = { "big-plasma-progressive.jpg", "big-plasma-16.png", "big-plasma-8.png", "big-plasma.jpg" };
     juce::StringArray plugins;
-    plugins.addArray (makePictureAddresses (server, "/big-plasma-progressive.jpg", "plugin", 140));
+    plugins.addArray (makePictureAddresses (server, juce::String ("/") + pictures[0], "plugin", 440));
 
-    for (auto* picture : { "/big-plasma-16.png", "/big-plasma-8.png", "/big-plasma.jpg" })
-        plugins.addArray (makePictureAddresses (server, picture, "plugin", 10));
+    for (auto* picture : { pictures[1], pictures[2], pictures[3] })
+        plugins.addArray (makePictureAddresses (server, juce::String ("/") + picture, "plugin", 20));
 
     const auto banners = makePictureAddresses (server, "/big-plasma-banner.png", "banner", 2);
     writeFile ("catalogue.json", makeCatalogue (banners, banners, plugins));
-    auto records = load ("/catalogue.json");
+
+    const auto sizes = LargestDrawnSizes::forScreen (3840, 2160);
+    auto records = CatalogueLoader::load (address ("/catalogue.json"), sizes);
 
     ASSERT_NE (records, nullptr);
-    ASSERT_EQ (records->plugins.size(), 170);
+    ASSERT_EQ (records->plugins.size(), 500);
 
-    for (auto* list : { &records->mainBanners, &records->footers })
-        for (auto* banner : *list)
-            EXPECT_EQ (banner->image.getBounds(), Rect (0, 0, 2560, 800));
+    // The footer band is less high than the banner band: 272 pixels there.
+    for (auto* banner : records->mainBanners)
+        EXPECT_EQ (banner->image.getBounds(), Rect (0, 0, 2560, 800));
+
+    for (auto* footer : records->footers)
+        EXPECT_EQ (footer->image.getBounds(), Rect (0, 0, 2560, sizes.footer.y));
+
+    EXPECT_EQ (sizes.footer.y, 272);
+
+    const auto kept = Rect (0, 0, sizes.pluginPicture.x, sizes.pluginPicture.y);
 
     for (int i = 0; i < records->plugins.size(); ++i)
-        EXPECT_EQ (records->plugins[i]->image.getBounds(), Rect (0, 0, 1024, 1024)) << plugins[i];
+        EXPECT_EQ (records->plugins[i]->image.getBounds(), kept) << plugins[i];
+
+    // The first picture of each kind, pixel for pixel.
+    for (int i : { 0, 440, 460, 480 })
+    {
+        const auto fixture = pictures[i < 440 ? 0 : 1 + (i - 440) / 20];
+        juce::MemoryBlock body;
+        ASSERT_TRUE (getFixture (fixture).loadFileAsData (body));
+        const auto reduced = PictureReduction::reduce (PictureDecoder::decode (body.getData(), body.getSize()), kept.getWidth(), kept.getHeight());
+        const auto& shown = records->plugins[i]->image;
+
+        ASSERT_EQ (shown.getFormat(), reduced.getFormat()) << fixture;
+        const juce::Image::BitmapData a (shown, juce::Image::BitmapData::readOnly), b (reduced, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < kept.getHeight(); ++y)
+            ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (kept.getWidth() * a.pixelStride)), 0) << fixture << ", row " << y;
+    }
 }
 
 // No time-out cuts the wait short: the worker still waits for the answer well after any time-out

@@ -333,7 +333,7 @@ TEST (PictureDecoder, PicturesAreChargedToTheirBudgetAndRefusedBeyondIt)
 
 // Decoding work is charged from the headers and never given back, not even by a picture that fails
 // after it was charged: however a catalogue's pictures are made, its decoding stays within the
-// catalogue's work (about 30 s here), where thirteen damaged 16-bit PNGs once took 22 s each giving
+// catalogue's work (about 45 s here), where thirteen damaged 16-bit PNGs once took 22 s each giving
 // its share back.
 TEST (PictureDecoder, ACataloguesDecodingWorkIsChargedOnceAndNeverGivenBack)
 {
@@ -343,7 +343,7 @@ TEST (PictureDecoder, ACataloguesDecodingWorkIsChargedOnceAndNeverGivenBack)
     auto damaged = load ("big-16-bit-first-rows.png");
     const auto workEach = (juce::int64) 16384 * 2048 * PictureDecoder::deepPngPasses;
     const auto admitted = (int) (PictureDecoder::maxDecodingWorkPerCatalogue / workEach);
-    ASSERT_EQ (admitted, 15);
+    ASSERT_EQ (admitted, 24);
 
     PictureDecoder::Budget catalogue;
     juce::Array<F> failures;

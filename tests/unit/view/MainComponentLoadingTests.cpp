@@ -1,11 +1,14 @@
 #include "CatalogueDocuments.h"
 #include "DetachedWork.h"
+#include "LargestDrawnSizes.h"
 #include "MainComponentTestSeam.h"
+#include "PictureReduction.h"
 #include "TestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -122,6 +125,46 @@ TEST_F (CatalogueWorker, RecordsAreAppliedToTheViewWithTheirPictures)
                 EXPECT_EQ (banner->image.getPixelAt (0, 0), juce::Colour (0xffff0000));
 
         EXPECT_EQ (seam (*target).mainBanners()[2]->linkUrl.toString (true), "https://example.com/banner2");
+    }
+}
+
+// The view hands its screens to the catalogue's run: each picture arrives kept at the size the view
+// draws its kind on the largest of them: on the tests' 1920 x 1080 screen, a 1024 x 1024 picture at
+// 194 x 164, a 2560 x 800 banner at 1922 x 204 and as a footer at 1922 x 137.
+TEST_F (CatalogueWorker, PicturesArriveKeptAtTheSizeTheScreensDrawThem)
+{
+    int width = 0, height = 0;
+
+    for (auto& display : juce::Desktop::getInstance().getDisplays().displays)
+    {
+        width = juce::jmax (width, (int) std::ceil (display.totalArea.getWidth() * display.scale));
+        height = juce::jmax (height, (int) std::ceil (display.totalArea.getHeight() * display.scale));
+    }
+
+    ASSERT_GT (width, 0) << "no screen";
+    const auto sizes = LargestDrawnSizes::forScreen (width, height);
+    auto expected = [] (int w, int h, juce::Point<int> largest) {
+        auto kept = PictureReduction::getKeptSize (w, h, largest);
+        return Rect (0, 0, kept.x, kept.y);
+    };
+
+    writeFile ("catalogue.json", makeCatalogue (makePictureAddresses (server, "/big-plasma-banner.png", "banner", 1),
+                                                makePictureAddresses (server, "/big-plasma-banner.png", "footer", 1),
+                                                makePictureAddresses (server, "/big-plasma.jpg", "plugin", 2)));
+    runWorker (*view, "/catalogue.json");
+
+    ASSERT_EQ (seam (*view).grid().plugins.size(), 2);
+    EXPECT_EQ (seam (*view).mainBanners()[0]->image.getBounds(), expected (2560, 800, sizes.mainBanner));
+    EXPECT_EQ (seam (*view).footers()[0]->image.getBounds(), expected (2560, 800, sizes.footer));
+
+    for (auto* plugin : seam (*view).grid().plugins)
+        EXPECT_EQ (plugin->image.getBounds(), expected (1024, 1024, sizes.pluginPicture));
+
+    if (width == 1920 && height == 1080)
+    {
+        EXPECT_EQ (seam (*view).grid().plugins[0]->image.getBounds(), Rect (0, 0, 194, 164));
+        EXPECT_EQ (seam (*view).mainBanners()[0]->image.getBounds(), Rect (0, 0, 1922, 204));
+        EXPECT_EQ (seam (*view).footers()[0]->image.getBounds(), Rect (0, 0, 1922, 137));
     }
 }
 
