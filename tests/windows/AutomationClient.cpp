@@ -30,6 +30,7 @@
 // 2 for a wrong command line, 3 after a timeout, 4 at an unimplemented function.
 
 #include "AutomationInterfaces.h"
+#include "FindWindow.h"
 
 #include <wrl/client.h>
 
@@ -557,37 +558,16 @@ namespace
         ExitProcess (4);
     }
 
-    struct Search
-    {
-        std::wstring title;
-        HWND found = nullptr;
-    };
-
-    BOOL CALLBACK lookAt (HWND window, LPARAM context)
-    {
-        auto& search = *reinterpret_cast<Search*> (context);
-        wchar_t title[256] {};
-
-        if (IsWindowVisible (window) && GetWindowTextW (window, title, 256) > 0 && search.title == title)
-        {
-            search.found = window;
-            return FALSE;
-        }
-
-        return TRUE;
-    }
-
     HWND findWindow (const std::wstring& title, int seconds)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
 
         for (;;)
         {
-            Search search { title };
-            EnumWindows (lookAt, reinterpret_cast<LPARAM> (&search));
+            auto found = findVisibleWindowTitled (title);
 
-            if (search.found != nullptr || std::chrono::steady_clock::now() > end)
-                return search.found;
+            if (found != nullptr || std::chrono::steady_clock::now() > end)
+                return found;
 
             Sleep (100);
         }

@@ -8,6 +8,8 @@
 //   perMonitorAware  whether the window is per-monitor DPI aware, as the program's manifest declares
 // Exit code 1 when no visible window has that title.
 
+#include "FindWindow.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -15,26 +17,6 @@
 
 namespace
 {
-    struct Search
-    {
-        std::wstring title;
-        HWND found = nullptr;
-    };
-
-    BOOL CALLBACK lookAt (HWND window, LPARAM context)
-    {
-        auto& search = *reinterpret_cast<Search*> (context);
-        wchar_t title[256] {};
-
-        if (IsWindowVisible (window) && GetWindowTextW (window, title, 256) > 0 && search.title == title)
-        {
-            search.found = window;
-            return FALSE;
-        }
-
-        return TRUE;
-    }
-
     void printRectangle (const char* name, const RECT& r, const char* after)
     {
         std::printf ("\"%s\": [%ld, %ld, %ld, %ld]%s", name, r.left, r.top, r.right - r.left, r.bottom - r.top, after);
@@ -52,13 +34,12 @@ int main (int argc, char* argv[])
     // Read in physical pixels, whatever the window's own awareness.
     SetProcessDpiAwarenessContext (DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 
-    Search search;
-    search.title.resize ((size_t) MultiByteToWideChar (CP_UTF8, 0, argv[1], -1, nullptr, 0));
-    MultiByteToWideChar (CP_UTF8, 0, argv[1], -1, search.title.data(), (int) search.title.size());
-    search.title.pop_back();
-    EnumWindows (lookAt, reinterpret_cast<LPARAM> (&search));
+    std::wstring title ((size_t) MultiByteToWideChar (CP_UTF8, 0, argv[1], -1, nullptr, 0), L'\0');
+    MultiByteToWideChar (CP_UTF8, 0, argv[1], -1, title.data(), (int) title.size());
+    title.pop_back();
+    const auto found = findVisibleWindowTitled (title);
 
-    if (search.found == nullptr)
+    if (found == nullptr)
     {
         std::fprintf (stderr, "window-probe: no visible window is titled %s\n", argv[1]);
         return 1;
@@ -69,23 +50,23 @@ int main (int argc, char* argv[])
     MONITORINFO monitor {};
     monitor.cbSize = sizeof (monitor);
 
-    if (! GetWindowRect (search.found, &window) || ! GetClientRect (search.found, &client)
-        || ! ClientToScreen (search.found, &clientOrigin)
-        || ! GetMonitorInfoW (MonitorFromWindow (search.found, MONITOR_DEFAULTTONEAREST), &monitor))
+    if (! GetWindowRect (found, &window) || ! GetClientRect (found, &client)
+        || ! ClientToScreen (found, &clientOrigin)
+        || ! GetMonitorInfoW (MonitorFromWindow (found, MONITOR_DEFAULTTONEAREST), &monitor))
     {
         std::fputs ("window-probe: the window's geometry could not be read\n", stderr);
         return 1;
     }
 
     OffsetRect (&client, clientOrigin.x, clientOrigin.y);
-    auto awareness = GetAwarenessFromDpiAwarenessContext (GetWindowDpiAwarenessContext (search.found));
+    auto awareness = GetAwarenessFromDpiAwarenessContext (GetWindowDpiAwarenessContext (found));
 
     std::printf ("{");
     printRectangle ("window", window, ", ");
     printRectangle ("client", client, ", ");
     printRectangle ("work", monitor.rcWork, ", ");
     printRectangle ("monitor", monitor.rcMonitor, ", ");
-    std::printf ("\"dpi\": %u, \"perMonitorAware\": %s}\n", GetDpiForWindow (search.found),
+    std::printf ("\"dpi\": %u, \"perMonitorAware\": %s}\n", GetDpiForWindow (found),
                  awareness == DPI_AWARENESS_PER_MONITOR_AWARE ? "true" : "false");
     return 0;
 }
