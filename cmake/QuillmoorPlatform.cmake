@@ -50,7 +50,7 @@ elseif (WIN32)
     set (QUILLMOOR_PLATFORM_LAYOUT_SOURCES "${nativeSources}/FontSource_windows.cpp" "${nativeSources}/TextResources_windows.cpp"
         "${nativeSources}/LineBreaks_basic.cpp")
     set (QUILLMOOR_PLATFORM_LAYOUT_LIBRARIES "")
-    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_windows.cpp" "${nativeSources}/LocalFile_framework.cpp"
+    set (QUILLMOOR_PLATFORM_CATALOGUE_SOURCES "${nativeSources}/LinkLauncher_windows.cpp" "${nativeSources}/LocalFile_windows.cpp"
         "${nativeSources}/SystemProxy_windows.cpp" "${nativeSources}/TlsPeerCheck_schannel.cpp")
     set (QUILLMOOR_PLATFORM_CATALOGUE_LIBRARIES winhttp crypt32 secur32 ws2_32)
     set (QUILLMOOR_PLATFORM_VIEW_SOURCES "${nativeSources}/PlatformWindow_windows.cpp" "${nativeSources}/PluginDownload_winUrl.cpp")

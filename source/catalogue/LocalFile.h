@@ -15,4 +15,11 @@ namespace LocalFile
         Blocks only while a regular file is read. */
     juce::String readWithin (const juce::File& folder, const juce::String& relativePath, size_t maxBytes,
                              juce::MemoryBlock& body);
+
+    /** Why a file with more than one name is not read: its other names may lie anywhere on the
+        same disk, outside the folder, and a hard link leaves no trace of where they are. */
+    inline juce::String describeHardLink (juce::int64 names)
+    {
+        return "is a hard link (a file with " + juce::String (names) + " names, which may lie outside the catalogue's folder)";
+    }
 }

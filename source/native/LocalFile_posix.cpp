@@ -44,12 +44,6 @@ namespace LocalFile
             }
         };
 
-        juce::String describeHardLink (nlink_t names)
-        {
-            return "is a hard link (a file with " + juce::String ((juce::int64) names)
-                   + " names, which may lie outside the catalogue's folder)";
-        }
-
         juce::String describeSize (size_t bytes)
         {
             return bytes % (1024 * 1024) == 0 ? juce::String ((juce::int64) (bytes >> 20)) + " MiB"
@@ -86,7 +80,7 @@ namespace LocalFile
         // A file with another name may be anyone's file linked in from outside: the folder is what
         // its maker vouches for, and a hard link leaves no trace of where it leads.
         if (info.st_nlink > 1)
-            return describeHardLink (info.st_nlink);
+            return describeHardLink ((juce::int64) info.st_nlink);
 
         // Without waiting, and without following a link put there since: what is opened must be
         // the file just looked at.
@@ -103,7 +97,7 @@ namespace LocalFile
             return "changed while it was opened";
 
         if (opened.st_nlink > 1)
-            return describeHardLink (opened.st_nlink);
+            return describeHardLink ((juce::int64) opened.st_nlink);
 
         if ((juce::uint64) opened.st_size > (juce::uint64) maxBytes)
             return "is larger than " + describeSize (maxBytes);

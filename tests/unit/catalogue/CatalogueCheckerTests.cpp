@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -984,4 +985,37 @@ TEST (CatalogueCheckOfLinks, EachDownloadIsCheckedForTheSystemWhoseIconOpensIt)
         expectedText += (expectedText.empty() ? "" : "\n") + std::string (line);
 
     EXPECT_EQ (said.joinIntoString ("\n").toStdString(), expectedText) << checker.toText();
+}
+
+// On every system: a picture or a catalogue with a second name, which may lie outside the folder,
+// is not read.
+TEST (CatalogueCheckOfHardLinks, AFileWithTwoNamesIsNotRead)
+{
+    TemporaryFolder work;
+    auto folder = work.getChildFile ("catalogue"), outside = work.getChildFile ("outside");
+    ASSERT_TRUE (folder.createDirectory() && outside.createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("secret.png").replaceWithText ("TOPSECRET-123456, no picture"));
+    ASSERT_TRUE (outside.getChildFile ("catalogue.json").replaceWithText ("{ \"Plugins\": [] }"));
+    ASSERT_TRUE (getFixture ("red.png").copyFileTo (folder.getChildFile ("red.png")));
+
+    auto hardLink = [] (const juce::File& target, const juce::File& name) {
+        std::error_code error;
+        std::filesystem::create_hard_link (target.getFullPathName().toStdString(), name.getFullPathName().toStdString(), error);
+        return ! error;
+    };
+    ASSERT_TRUE (hardLink (outside.getChildFile ("secret.png"), folder.getChildFile ("hard.png")));
+    ASSERT_TRUE (folder.getChildFile ("catalogue.json")
+                     .replaceWithText (R"({ "Plugins": [ { "Name": "P", "Image URL": "hard.png" }, { "Name": "Q", "Image URL": "red.png" } ] })"));
+
+    const CatalogueChecker checker (folder.getFullPathName());
+    EXPECT_EQ (getFinding (checker, "Plugins[0].\"Image URL\""),
+               "error not shown: the file \"hard.png\" is a hard link (a file with 2 names, which may lie outside the catalogue's folder)");
+    EXPECT_EQ (getFinding (checker, "Plugins[1].\"Image URL\""), "info PNG, 40 x 30 pixels, 98 bytes");
+    EXPECT_FALSE (checker.toText().contains ("TOPSECRET")) << checker.toText();
+
+    TemporaryFolder own;
+    ASSERT_TRUE (hardLink (outside.getChildFile ("catalogue.json"), own.getChildFile ("catalogue.json")));
+    const CatalogueChecker linked (own.getFolder().getFullPathName());
+    EXPECT_EQ (linked.getExitCode(), 2);
+    EXPECT_TRUE (linked.toText().contains ("is a hard link (a file with 2 names")) << linked.toText();
 }
