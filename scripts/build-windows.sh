@@ -13,7 +13,7 @@
 # programs, and then signed itself. Without it everything is left unsigned.
 #
 # Installs what it needs with apt. The libraries the program links that Debian ships no Windows
-# build of (libcurl with Schannel, libpng, libjpeg-turbo, giflib; and googletest for the tests) are
+# build of (libcurl with Schannel, libidn2, libpng, libjpeg-turbo, giflib; and googletest for the tests) are
 # built from Debian's own source packages with the cross compiler, statically, once per version:
 # into BUILD_DIR/deps, or into QUILLMOOR_WINDOWS_DEPS_CACHE when set (CI keeps one per machine).
 # The source packages come through apt-get with a deb-src list of the script's own (the system's
@@ -330,6 +330,21 @@ buildFribidi()
     foldPrivateIntoPublic "$prefix" -DFRIBIDI_LIB_STATIC
 }
 
+# libidn2's IDNA 2008 and UTS #46 rules for host names in Unicode, with the parts of libunistring
+# it carries (gnulib's, built first); its tool, examples and documentation are left out.
+buildIdn2()
+{
+    local source=$1 prefix=$2
+    (cd "$source" && ./configure --host=$triplet CC="ccache $triplet-gcc-posix" --prefix="$prefix" \
+            --enable-static --disable-shared --disable-doc --disable-nls --disable-valgrind-tests >"$source/_build.log" 2>&1 \
+        && make -C gl -j"$jobs" >>"$source/_build.log" 2>&1 \
+        && make -C unistring -j"$jobs" >>"$source/_build.log" 2>&1 \
+        && make -C lib -j"$jobs" install >>"$source/_build.log" 2>&1 \
+        && make install-pkgconfigDATA >>"$source/_build.log" 2>&1) \
+        || { tail -n 40 "$source/_build.log" >&2; return 1; }
+    foldPrivateIntoPublic "$prefix"
+}
+
 # compileCLibrary LIBRARY SOURCES...: a static library of C files that need no configuration header,
 # compiled with the caller's compileFlags.
 compileCLibrary()
@@ -410,6 +425,7 @@ dependency giflib giflib buildGiflib 1
 dependency libpng libpng1.6 buildPng 2
 dependency libjpeg-turbo libjpeg-turbo buildJpeg 4
 dependency curl curl buildCurl 2
+dependency libidn2 libidn2 buildIdn2 1
 [ "$buildTests" = OFF ] || dependency googletest googletest buildGoogletest 1
 dependency harfbuzz harfbuzz buildHarfbuzz 1
 dependency fribidi fribidi buildFribidi 1

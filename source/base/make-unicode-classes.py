@@ -7,7 +7,6 @@ The characters that show nothing or act on what is shown, as Unicode's own prope
 Default_Ignorable_Code_Point (DerivedCoreProperties.txt), every character of the general categories
 Cc, Cf, Co, Cs and Cn (UnicodeData.txt; Cn is what it does not list), every Bidi_Control
 (PropList.txt), and the line and paragraph separators (Zl, Zp), which break a line where none shows.
-And the simple lowercase mappings (UnicodeData.txt), which the C library's depend on the locale.
 """
 import os
 import re
@@ -65,16 +64,6 @@ def ranges(points):
     return result
 
 
-def lowercaseMappings(text):
-    """Each character with a simple lowercase mapping (UnicodeData.txt's 14th field), and it."""
-    pairs = []
-    for line in text.splitlines():
-        fields = line.split(";")
-        if len(fields) > 13 and fields[13]:
-            pairs.append((int(fields[0], 16), int(fields[13], 16)))
-    return pairs
-
-
 unseen = (withProperty(read("DerivedCoreProperties.txt"), "Default_Ignorable_Code_Point")
           | withProperty(read("PropList.txt"), "Bidi_Control")
           | byCategory(read("UnicodeData.txt"), {"Cc", "Cf", "Co", "Cs", "Cn", "Zl", "Zp"}))
@@ -82,8 +71,6 @@ version = re.search(r"DerivedCoreProperties-([0-9.]+)\.txt", read("DerivedCorePr
 table = ranges(unseen)
 
 rows = ["        { 0x%04x, 0x%04x }," % (first, last) for first, last in table]
-lowercase = lowercaseMappings(read("UnicodeData.txt"))
-caseRows = ["        { 0x%04x, 0x%04x }," % pair for pair in lowercase]
 
 header = """#pragma once
 
@@ -128,40 +115,9 @@ namespace UnicodeClasses
 
         return false;
     }
-
-    struct Mapping
-    {
-        std::uint32_t from, to;
-    };
-
-    /** Unicode's simple lowercase mappings, in order of the character mapped. */
-    constexpr Mapping lowercaseMappings[] = {
-%s
-    };
-
-    /** The character's simple lowercase mapping, whatever the process's locale; the character
-        itself when it has none. */
-    constexpr std::uint32_t toLowerCase (std::uint32_t c) noexcept
-    {
-        std::size_t low = 0, high = std::size (lowercaseMappings);
-
-        while (low < high)
-        {
-            const auto middle = (low + high) / 2;
-
-            if (c < lowercaseMappings[middle].from)
-                high = middle;
-            else if (c > lowercaseMappings[middle].from)
-                low = middle + 1;
-            else
-                return lowercaseMappings[middle].to;
-        }
-
-        return c;
-    }
 }
-""" % (version, "\n".join(rows), "\n".join(caseRows))
+""" % (version, "\n".join(rows))
 
 with open(os.path.join(here, "UnicodeClasses.h"), "w") as f:
     f.write(header)
-print("UnicodeClasses.h: %d ranges, %d code points, %d lowercase mappings (Unicode %s)" % (len(table), len(unseen), len(lowercase), version))
+print("UnicodeClasses.h: %d ranges, %d code points (Unicode %s)" % (len(table), len(unseen), version))

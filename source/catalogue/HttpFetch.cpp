@@ -2,13 +2,7 @@
 #include "HttpFetchSettings.h"
 #include "UnsafeCharacters.h"
 
-#ifndef QUILLMOOR_WITH_LIBIDN2
- #define QUILLMOOR_WITH_LIBIDN2 0
-#endif
-
-#if QUILLMOOR_WITH_LIBIDN2
- #include <idn2.h>
-#endif
+#include <idn2.h>
 
 #include <algorithm>
 #include <atomic>
@@ -78,7 +72,6 @@ namespace HttpFetch
             return std::none_of (bytes, bytes + std::strlen (bytes), [] (char c) { return (unsigned char) c >= 0x80; });
         }
 
-#if QUILLMOOR_WITH_LIBIDN2
         /** A name in Unicode in its IDNA form by libidn2 (UTS #46 processing, nontransitional, and
             IDNA 2008's rules), as libcurl converts names; empty when it is no valid IDNA name. */
         juce::String convertToIdna (const juce::String& host)
@@ -94,115 +87,6 @@ namespace HttpFetch
             idn2_free (converted);
             return ascii;
         }
-#else
-        /** One label's characters as Punycode (RFC 3492); empty when it does not fit. */
-        std::string toPunycode (const std::u32string& label)
-        {
-            constexpr std::uint32_t base = 36, tMin = 1, tMax = 26, skew = 38, damp = 700;
-            auto digit = [] (std::uint32_t d) { return (char) (d < 26 ? 'a' + d : '0' + d - 26); };
-            auto adapt = [&] (std::uint32_t delta, std::uint32_t numPoints, bool first) {
-                delta = first ? delta / damp : delta / 2;
-                delta += delta / numPoints;
-                std::uint32_t k = 0;
-
-                for (; delta > ((base - tMin) * tMax) / 2; k += base)
-                    delta /= base - tMin;
-
-                return k + (base - tMin + 1) * delta / (delta + skew);
-            };
-
-            std::string output;
-
-            for (auto c : label)
-                if (c < 0x80)
-                    output += (char) c;
-
-            const auto basicCount = (std::uint32_t) output.size();
-            auto handled = basicCount;
-
-            if (basicCount > 0)
-                output += '-';
-
-            std::uint32_t n = 0x80, delta = 0, bias = 72;
-
-            while (handled < label.size())
-            {
-                std::uint32_t next = 0x110000;
-
-                for (auto c : label)
-                    if (c >= n && c < next)
-                        next = c;
-
-                if (next - n > (0xffffffffu - delta) / (handled + 1))
-                    return {};
-
-                delta += (next - n) * (handled + 1);
-                n = next;
-
-                for (auto c : label)
-                {
-                    if (c < n && ++delta == 0)
-                        return {};
-
-                    if (c != n)
-                        continue;
-
-                    auto q = delta;
-
-                    for (auto k = base;; k += base)
-                    {
-                        const auto t = k <= bias ? tMin : (k >= bias + tMax ? tMax : k - bias);
-
-                        if (q < t)
-                            break;
-
-                        output += digit (t + (q - t) % (base - t));
-                        q = (q - t) / (base - t);
-                    }
-
-                    output += digit (q);
-                    bias = adapt (delta, handled + 1, handled == basicCount);
-                    delta = 0;
-                    ++handled;
-                }
-
-                ++delta;
-                ++n;
-            }
-
-            return output;
-        }
-
-        /** A name in Unicode in its IDNA form without an IDNA library: each label in lower case,
-            and one that is not ASCII as "xn--" and its Punycode. Nothing beyond is judged (its
-            characters against IDNA 2008, its normal form); empty when a label is too long. */
-        juce::String convertToIdna (const juce::String& host)
-        {
-            juce::StringArray labels;
-
-            for (auto& label : juce::StringArray::fromTokens (host, ".", {}))
-            {
-                std::u32string characters;
-
-                for (auto p = label.getCharPointer(); ! p.isEmpty(); ++p)
-                    characters.push_back ((char32_t) UnicodeClasses::toLowerCase ((std::uint32_t) *p));
-
-                auto ascii = isAscii (label) ? label.toLowerCase().toStdString() : "xn--" + toPunycode (characters);
-
-                if (ascii == "xn--" || ascii.size() > 63)
-                    return {};
-
-                labels.add (ascii);
-            }
-
-            return labels.joinIntoString (".");
-        }
-#endif
-    }
-
-    bool judgesInternationalNames()
-    {
-        return QUILLMOOR_WITH_LIBIDN2 != 0;
     }
 
     juce::String toNetworkHostName (const juce::String& host)

@@ -112,17 +112,12 @@ namespace HttpFetch
         form ("bücher.example" goes as "xn--bcher-kva.example"), made here rather than by the HTTP
         library, whose conversion depends on the process's locale. Empty when a name in Unicode
         holds a character that shows nothing or looks like a dot or a slash (UnsafeCharacters), is
-        no valid IDNA name (judgesInternationalNames), or when its IDNA form would have other dots
+        no valid IDNA name (by libidn2: UTS #46 processing, nontransitional, and IDNA 2008's rules,
+        as libcurl converts names), or when its IDNA form would have other dots
         than the name shows (an ideographic or a fullwidth full stop becomes one) or other
         characters than letters, digits, '-', '_' and dots (a fullwidth solidus becomes '/'). The
         fetch and the link opener both judge a host by it. */
     juce::String toNetworkHostName (const juce::String& host);
-
-    /** True when toNetworkHostName judges a name in Unicode as IDNA does (UTS #46 processing,
-        nontransitional, and IDNA 2008's rules, by libidn2, as libcurl converts names): a build
-        with libidn2 (QUILLMOOR_WITH_LIBIDN2). Without it each label is only put in lower case and
-        in Punycode. */
-    bool judgesInternationalNames();
 
     /** True when the address begins with "http://" or "https://", in any letter case: the only
         addresses fetched (and opened). */

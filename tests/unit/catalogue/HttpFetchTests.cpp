@@ -171,11 +171,8 @@ TEST (HttpFetch, EncodesOnlyWhatCannotStandInAnAddress)
     for (auto& [host, sent] : hosts)
         EXPECT_EQ (HttpFetch::toNetworkHostName (juce::CharPointer_UTF8 (host)), juce::String (sent)) << host;
 
-    // A build with libidn2 judges the name as IDNA 2008 does: a snowman is no letter of a name.
-    if (HttpFetch::judgesInternationalNames())
-    {
-        EXPECT_EQ (HttpFetch::toNetworkHostName (juce::CharPointer_UTF8 ("\u2603.example")), juce::String());
-    }
+    // The name is judged as IDNA 2008 does: a snowman is no letter of a name.
+    EXPECT_EQ (HttpFetch::toNetworkHostName (juce::CharPointer_UTF8 ("\u2603.example")), juce::String());
 }
 
 // The reasons a later report can give; the program itself only tells success from failure. Each

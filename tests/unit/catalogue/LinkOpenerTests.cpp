@@ -1,6 +1,5 @@
 #include "LaunchRecorder.h"
 #include "TestHelpers.h"
-#include "HttpFetch.h"
 #include "LinkOpener.h"
 
 #include <gtest/gtest.h>
@@ -99,17 +98,12 @@ TEST (LinkOpener, OpensOnlyAbsoluteWebAddresses)
         { "https://exa\u2024mple.com/", false },
         { "https://exa\uff0fmple.com/", false },
         { "https://exa\u2044mple.com/", false },
+        // No IDNA 2008 name, as the fetch refuses it: a snowman is no letter of a name.
+        { "https://\u2603.example/", false },
     };
 
     for (auto& [text, openable] : cases)
         EXPECT_EQ (LinkOpener::isOpenableAddress (juce::String (juce::CharPointer_UTF8 (text))), openable) << text;
-
-    // Where this build converts names in Unicode (libidn2), one that is no IDNA 2008 name is refused
-    // too, as the fetch refuses it.
-    if (HttpFetch::judgesInternationalNames())
-    {
-        EXPECT_FALSE (LinkOpener::isOpenableAddress (juce::CharPointer_UTF8 ("https://\u2603.example/")));
-    }
 
     // Up to the bound, counted in bytes of UTF-8.
     const juce::String start ("https://example.org/");
