@@ -59,7 +59,8 @@ namespace PictureReduction
         {
             const auto rows = getSpans (source.height, target.height);
             const auto columns = getSpans (source.width, target.width);
-            const auto wholeRow = (std::uint32_t) target.height, wholeColumn = (Sum) target.width;
+            const auto wholeRow = (std::uint32_t) target.height;
+            const auto wholeColumn = (Sum) target.width;
             constexpr auto stride = (size_t) channels;
             const auto values = (size_t) source.width * stride;
 
