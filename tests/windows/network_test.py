@@ -216,7 +216,10 @@ class Authority:
                                "new_certs_dir = " + folder, "serial = " + self.path("serial"), "default_md = sha256",
                                "policy = anything", "copy_extensions = copy", "unique_subject = no",
                                "[ anything ]", "commonName = supplied"]) + "\n")
-        self.run("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+        # The authority signs with RSA: Wine 8's crypt32 at times finds an ECDSA signature invalid
+        # (a certificate that passed one run failed the next, "trust status 0x8"), which would make
+        # every row's reason a matter of chance.
+        self.run("req", "-x509", "-newkey", "rsa:2048", "-nodes",
                  "-keyout", self.path("ca.key"), "-out", self.path("ca.pem"), "-days", "2", "-subj", "/CN=" + name,
                  "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
 
@@ -427,7 +430,7 @@ def tlsScenario(checker, window, serverScript, demo, work, openssl):
         sound = authority.sign("sound", MAKER_HOST, names)
         selfSignedKey = os.path.join(work, "self-signed.key")
         selfSigned = (os.path.join(work, "self-signed.pem"), selfSignedKey)
-        subprocess.run([openssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+        subprocess.run([openssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes",
                         "-keyout", selfSignedKey, "-out", selfSigned[0], "-days", "2", "-subj", "/CN=" + MAKER_HOST,
                         "-addext", "subjectAltName=" + names], check=True, capture_output=True)
         # Two revoked certificates, one per route: Wine remembers a revoked certificate's status as
